@@ -1,0 +1,34 @@
+# Shared build settings and helpers for the project's targets.
+
+set(REVELA_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+
+if(REVELA_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(REVELA_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/src)
+set(REVELA_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
+
+# revela_library(NAME DIR [DEPS ...]): a static library of every .cpp file directly in DIR.
+function(revela_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_include_directories(${name} PUBLIC ${REVELA_SOURCE_ROOT})
+        target_compile_options(${name} PRIVATE ${REVELA_WARNINGS})
+        target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${REVELA_SOURCE_ROOT})
+        target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    endif()
+endfunction()
+
+if(REVELA_FUZZ)
+    # Coverage for libFuzzer in every library; the fuzz targets add the fuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/main_queue.h"
+
+#include <QObject>
+
+namespace platform::linux_desktop {
+
+// The main queue on Qt's event loop. QMenu::exec and modal dialogs run nested loops, so timers
+// keep firing while a menu or an alert is open.
+class QtMainQueue : public MainQueue {
+public:
+    QtMainQueue();
+    ~QtMainQueue() override;
+    void post(Task task) override;
+    void postAfter(Duration delay, Task task) override;
+    std::unique_ptr<Timer> startTimer(Duration interval, bool repeats, Task task) override;
+    bool isMainThread() const override;
+
+private:
+    QObject* context_;
+};
+
+class ThreadPoolQueue : public BackgroundQueue {
+public:
+    void run(Task task) override;
+};
+
+class RealClock : public Clock {
+public:
+    SteadyTime now() const override { return std::chrono::steady_clock::now(); }
+    WallTime wallNow() const override { return std::chrono::system_clock::now(); }
+};
+
+class StderrLog : public Log {
+public:
+    void write(std::string_view line) override;
+};
+
+} // namespace platform::linux_desktop

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+using Task = std::function<void()>;
+using Duration = std::chrono::steady_clock::duration;
+
+// A scheduled timer on the main queue. Destroying it or calling invalidate() stops it.
+class Timer {
+public:
+    virtual ~Timer() = default;
+    virtual void invalidate() = 0;
+    virtual bool isValid() const = 0;
+};
+
+// The main thread's queue. Everything of the program runs here; timers keep firing while a
+// menu or an alert is open.
+class MainQueue {
+public:
+    virtual ~MainQueue() = default;
+    // Runs the task later on the main thread. May be called from any thread.
+    virtual void post(Task task) = 0;
+    // Runs the task on the main thread after the delay. May be called from any thread.
+    virtual void postAfter(Duration delay, Task task) = 0;
+    // A timer firing every interval (or once when repeats is false). Main thread only.
+    virtual std::unique_ptr<Timer> startTimer(Duration interval, bool repeats, Task task) = 0;
+    virtual bool isMainThread() const = 0;
+};
+
+// Work off the main thread. Results come back with a post to the main queue.
+class BackgroundQueue {
+public:
+    virtual ~BackgroundQueue() = default;
+    virtual void run(Task task) = 0;
+};
+
+MainQueue& mainQueue();
+BackgroundQueue& background();
+
+} // namespace platform

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/main_queue.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace platform::sim {
+
+class SimClock;
+
+// A manual main queue on the virtual clock. Nothing runs until the test drains or advances it.
+class SimMainQueue : public MainQueue {
+public:
+    explicit SimMainQueue(SimClock& clock);
+    ~SimMainQueue() override;
+
+    void post(Task task) override;
+    void postAfter(Duration delay, Task task) override;
+    std::unique_ptr<Timer> startTimer(Duration interval, bool repeats, Task task) override;
+    bool isMainThread() const override { return true; }
+
+    // Runs posted tasks (and tasks they post) until none is left. Returns how many ran.
+    int runPending();
+    // Moves the clock forward, firing due timers in time order. Posted tasks run in between.
+    void advance(Duration by);
+    // The number of live timers.
+    std::size_t activeTimerCount() const;
+
+private:
+    struct Scheduled;
+    class SimTimer;
+    void fireDue();
+    std::uint64_t schedule(SteadyTime due, Duration interval, bool repeats, Task task);
+
+    SimClock& clock_;
+    mutable std::mutex mutex_;
+    std::deque<Task> posted_;
+    std::map<std::uint64_t, std::shared_ptr<Scheduled>> scheduled_;
+    std::uint64_t nextId_ = 1;
+    std::shared_ptr<SimMainQueue*> self_;
+};
+
+// Background work is queued and run by the test, on the test's thread, so runs are repeatable.
+class SimBackgroundQueue : public BackgroundQueue {
+public:
+    void run(Task task) override;
+    int runPending();
+    std::size_t pendingCount() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<Task> tasks_;
+};
+
+} // namespace platform::sim

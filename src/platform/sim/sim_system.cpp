@@ -1,0 +1,34 @@
+#include "platform/sim/sim_system.h"
+
+#include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_log.h"
+#include "platform/sim/sim_main_queue.h"
+
+namespace platform::sim {
+
+SimSystem::SimSystem() {
+    auto& clock = provide<Clock>(std::make_unique<SimClock>());
+    provide<MainQueue>(std::make_unique<SimMainQueue>(clock));
+    provide<BackgroundQueue>(std::make_unique<SimBackgroundQueue>());
+    provide<Log>(std::make_unique<SimLog>());
+}
+
+SimSystem::~SimSystem() { destroyFacilities(); }
+
+SimClock& SimSystem::clock() { return get<SimClock>(); }
+SimMainQueue& SimSystem::queue() { return get<SimMainQueue>(); }
+SimBackgroundQueue& SimSystem::backgroundQueue() { return get<SimBackgroundQueue>(); }
+SimLog& SimSystem::logSink() { return get<SimLog>(); }
+
+void SimSystem::runUntilIdle() {
+    while (backgroundQueue().runPending() + queue().runPending() > 0) {
+    }
+}
+
+void SimSystem::advance(Duration by) {
+    runUntilIdle();
+    queue().advance(by);
+    runUntilIdle();
+}
+
+} // namespace platform::sim

@@ -1,0 +1,50 @@
+#include "platform/system.h"
+
+#include "platform/notification_center.h"
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+std::unique_ptr<System>& installed() {
+    static std::unique_ptr<System> system;
+    return system;
+}
+} // namespace
+
+System::System() {
+    provide<NotificationCenter>(std::make_unique<NotificationCenter>());
+}
+
+System::~System() { destroyFacilities(); }
+
+void System::destroyFacilities() {
+    while (!owned_.empty())
+        owned_.pop_back();
+    facilities_.clear();
+}
+
+System& System::current() {
+    auto& system = installed();
+    if (!system) {
+        std::fputs("platform::System used before one was installed\n", stderr);
+        std::abort();
+    }
+    return *system;
+}
+
+bool System::isInstalled() { return installed() != nullptr; }
+
+std::unique_ptr<System> System::install(std::unique_ptr<System> system) {
+    auto previous = std::move(installed());
+    installed() = std::move(system);
+    return previous;
+}
+
+void System::missing(const std::type_info& type) {
+    std::fprintf(stderr, "platform::System has no facility %s\n", type.name());
+    std::abort();
+}
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+// The process's one way to the operating system: it holds every facility (main queue, clock,
+// hot keys, windows, ...) that a system provides. main() installs the Linux system; a test
+// fixture installs a fresh simulated one. Facilities are looked up by their interface type.
+class System {
+public:
+    System();
+    virtual ~System();
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    template <class Facility>
+    Facility& get() {
+        auto* facility = find<Facility>();
+        if (!facility)
+            missing(typeid(Facility));
+        return *facility;
+    }
+
+    template <class Facility>
+    Facility* find() {
+        auto it = facilities_.find(std::type_index(typeid(Facility)));
+        return it == facilities_.end() ? nullptr : static_cast<Facility*>(it->second);
+    }
+
+    static System& current();
+    static bool isInstalled();
+    // Installs a system for the process and returns the one it replaces, if any.
+    static std::unique_ptr<System> install(std::unique_ptr<System> system);
+
+protected:
+    // Registers an implementation under its interface and under its own type, so a test can
+    // reach the simulated implementation's controls. Facilities are destroyed in reverse order.
+    template <class Interface, class Impl>
+    Impl& provide(std::unique_ptr<Impl> impl) {
+        Impl& ref = *impl;
+        facilities_[std::type_index(typeid(Interface))] = static_cast<Interface*>(&ref);
+        facilities_[std::type_index(typeid(Impl))] = &ref;
+        owned_.push_back(std::shared_ptr<void>(std::move(impl)));
+        return ref;
+    }
+    // Destroys every facility, newest first. Systems call it from their own destructor so that
+    // facilities go before the members they use.
+    void destroyFacilities();
+
+private:
+    [[noreturn]] static void missing(const std::type_info& type);
+
+    std::unordered_map<std::type_index, void*> facilities_;
+    std::vector<std::shared_ptr<void>> owned_;
+};
+
+// Shorthand for System::current().get<Facility>().
+template <class Facility>
+Facility& facility() {
+    return System::current().get<Facility>();
+}
+
+} // namespace platform

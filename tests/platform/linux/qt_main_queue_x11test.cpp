@@ -1,0 +1,38 @@
+#include "platform/clock.h"
+#include "platform/main_queue.h"
+#include "support/x11_test.h"
+
+#include <atomic>
+
+using namespace std::chrono_literals;
+
+TEST(QtMainQueue, PostsFromAnyThreadRunOnTheMainThread) {
+    std::atomic<bool> onMain{false};
+    std::atomic<bool> done{false};
+    platform::background().run([&] {
+        platform::mainQueue().post([&] {
+            onMain = platform::mainQueue().isMainThread();
+            done = true;
+        });
+    });
+    ASSERT_TRUE(pumpEventsUntil([&] { return done.load(); }));
+    EXPECT_TRUE(onMain);
+}
+
+TEST(QtMainQueue, RepeatingTimerFiresUntilInvalidated) {
+    int count = 0;
+    auto timer = platform::mainQueue().startTimer(10ms, true, [&] { ++count; });
+    ASSERT_TRUE(pumpEventsUntil([&] { return count >= 3; }));
+    timer->invalidate();
+    int stopped = count;
+    pumpEventsFor(50ms);
+    EXPECT_EQ(count, stopped);
+}
+
+TEST(QtMainQueue, DelayedPostWaitsAtLeastItsDelay) {
+    auto start = platform::steadyNow();
+    bool ran = false;
+    platform::mainQueue().postAfter(30ms, [&] { ran = true; });
+    ASSERT_TRUE(pumpEventsUntil([&] { return ran; }));
+    EXPECT_GE(platform::steadyNow() - start, 30ms);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/sim/sim_system.h"
+
+#include <gtest/gtest.h>
+
+// A test on a fresh simulated system, installed for the test's duration.
+class SimTest : public ::testing::Test {
+protected:
+    SimTest();
+    ~SimTest() override;
+
+    platform::sim::SimSystem& sim() { return *sim_; }
+
+private:
+    platform::sim::SimSystem* sim_;
+    std::unique_ptr<platform::System> previous_;
+};

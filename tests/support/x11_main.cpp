@@ -1,0 +1,43 @@
+#include "platform/linux/linux_system.h"
+#include "support/x11_test.h"
+#include "support/x_server.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdlib>
+
+bool pumpEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeout.count())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void pumpEventsFor(std::chrono::milliseconds duration) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < duration.count()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    XServer server;
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int result;
+    {
+        QApplication app(argc, argv);
+        platform::System::install(std::make_unique<platform::linux_desktop::LinuxSystem>());
+        result = RUN_ALL_TESTS();
+        platform::System::install(nullptr);
+    }
+    return result;
+}
