@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/failure.h"
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+// One property-list value: text, signed 64-bit integer, real, Boolean, date, data, array or
+// dictionary. Booleans and integers are distinct types and never convert into each other.
+class PlistValue {
+public:
+    using Array = std::vector<PlistValue>;
+    using Dictionary = std::map<std::string, PlistValue, std::less<>>;
+    using Data = std::vector<std::uint8_t>;
+    // Seconds since 2001-01-01 00:00:00 UTC, the property-list epoch.
+    struct Date {
+        double sinceReferenceDate = 0;
+        friend bool operator==(const Date&, const Date&) = default;
+    };
+    enum class Type { string, integer, real, boolean, date, data, array, dictionary };
+
+    // An empty text.
+    PlistValue() = default;
+
+    static PlistValue string(std::string value) { return PlistValue(Storage(std::move(value))); }
+    static PlistValue integer(std::int64_t value) { return PlistValue(Storage(value)); }
+    static PlistValue real(double value) { return PlistValue(Storage(value)); }
+    static PlistValue boolean(bool value) { return PlistValue(Storage(value)); }
+    static PlistValue date(Date value) { return PlistValue(Storage(value)); }
+    static PlistValue data(Data value) { return PlistValue(Storage(std::move(value))); }
+    static PlistValue array(Array value = {}) { return PlistValue(Storage(std::move(value))); }
+    static PlistValue dictionary(Dictionary value = {}) {
+        return PlistValue(Storage(std::move(value)));
+    }
+
+    Type type() const { return static_cast<Type>(storage_.index()); }
+
+    // Each gives the value when it has that type, else null.
+    const std::string* asString() const { return std::get_if<std::string>(&storage_); }
+    const std::int64_t* asInteger() const { return std::get_if<std::int64_t>(&storage_); }
+    const double* asReal() const { return std::get_if<double>(&storage_); }
+    const bool* asBoolean() const { return std::get_if<bool>(&storage_); }
+    const Date* asDate() const { return std::get_if<Date>(&storage_); }
+    const Data* asData() const { return std::get_if<Data>(&storage_); }
+    const Array* asArray() const { return std::get_if<Array>(&storage_); }
+    const Dictionary* asDictionary() const { return std::get_if<Dictionary>(&storage_); }
+    Array* asArray() { return std::get_if<Array>(&storage_); }
+    Dictionary* asDictionary() { return std::get_if<Dictionary>(&storage_); }
+
+    // The value under a key of a dictionary; null when this is no dictionary or has no such key.
+    const PlistValue* find(std::string_view key) const;
+
+    friend bool operator==(const PlistValue&, const PlistValue&) = default;
+
+private:
+    using Storage =
+        std::variant<std::string, std::int64_t, double, bool, Date, Data, Array, Dictionary>;
+    explicit PlistValue(Storage storage) : storage_(std::move(storage)) {}
+    Storage storage_;
+};
+
+// Limits that keep a hostile file from exhausting the stack or memory: nesting depth, and the
+// number of objects once shared references are expanded.
+inline constexpr int maximumPlistDepth = 512;
+inline constexpr std::size_t maximumPlistObjects = 1'000'000;
+
+// Reads a property list in the binary or the XML format. A malformed or over-limit input fails
+// with the Cocoa error propertyListReadCorrupt.
+std::expected<PlistValue, Failure> readPropertyList(std::span<const std::uint8_t> bytes);
+// Writes the binary format ("bplist00"). Fails with propertyListWriteInvalid on values the
+// format cannot hold.
+std::expected<std::vector<std::uint8_t>, Failure> writeBinaryPropertyList(const PlistValue& value);
+// Writes the XML format.
+std::expected<std::string, Failure> writeXmlPropertyList(const PlistValue& value);
+
+} // namespace platform
