@@ -5,10 +5,20 @@
 
 namespace platform {
 
-MainQueue& mainQueue() { return facility<MainQueue>(); }
-BackgroundQueue& background() { return facility<BackgroundQueue>(); }
-SteadyTime steadyNow() { return facility<Clock>().now(); }
-WallTime wallNow() { return facility<Clock>().wallNow(); }
-void log(std::string_view line) { facility<Log>().write(line); }
+MainQueue& mainQueue() {
+    return facility<MainQueue>();
+}
+BackgroundQueue& background() {
+    return facility<BackgroundQueue>();
+}
+SteadyTime steadyNow() {
+    return facility<Clock>().now();
+}
+WallTime wallNow() {
+    return facility<Clock>().wallNow();
+}
+void log(std::string_view line) {
+    facility<Log>().write(line);
+}
 
 } // namespace platform

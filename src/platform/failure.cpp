@@ -28,7 +28,8 @@ Failure Failure::cocoa(long code, std::string description) {
             description = "The file couldn’t be saved.";
             break;
         default:
-            description = "The operation couldn’t be completed. (error " + std::to_string(code) + ")";
+            description =
+                "The operation couldn’t be completed. (error " + std::to_string(code) + ")";
         }
     }
     return Failure{cocoaErrorDomain, code, std::move(description)};

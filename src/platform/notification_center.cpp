@@ -1,12 +1,14 @@
 #include "platform/notification_center.h"
 
-#include "platform/system.h"
-
 #include <vector>
+
+#include "platform/system.h"
 
 namespace platform {
 
-NotificationCenter::Observation::~Observation() { reset(); }
+NotificationCenter::Observation::~Observation() {
+    reset();
+}
 
 void NotificationCenter::Observation::reset() {
     if (auto center = center_.lock())
@@ -35,8 +37,12 @@ void NotificationCenter::post(const std::string& name) {
             (*handler)();
 }
 
-void NotificationCenter::remove(std::uint64_t token) { observers_.erase(token); }
+void NotificationCenter::remove(std::uint64_t token) {
+    observers_.erase(token);
+}
 
-NotificationCenter& notificationCenter() { return facility<NotificationCenter>(); }
+NotificationCenter& notificationCenter() {
+    return facility<NotificationCenter>();
+}
 
 } // namespace platform

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/failure.h"
-
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -9,6 +7,8 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "platform/failure.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
 #include "platform/system.h"
 
-#include "platform/notification_center.h"
-
 #include <cstdio>
+
+#include "platform/notification_center.h"
 
 namespace platform {
 
@@ -17,7 +17,9 @@ System::System() {
     provide<NotificationCenter>(std::make_unique<NotificationCenter>());
 }
 
-System::~System() { destroyFacilities(); }
+System::~System() {
+    destroyFacilities();
+}
 
 void System::destroyFacilities() {
     while (!owned_.empty())
@@ -34,7 +36,9 @@ System& System::current() {
     return *system;
 }
 
-bool System::isInstalled() { return installed() != nullptr; }
+bool System::isInstalled() {
+    return installed() != nullptr;
+}
 
 std::unique_ptr<System> System::install(std::unique_ptr<System> system) {
     auto previous = std::move(installed());

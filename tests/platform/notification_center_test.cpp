@@ -1,8 +1,8 @@
-#include "platform/notification_center.h"
-
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+#include "platform/notification_center.h"
 
 using platform::NotificationCenter;
 

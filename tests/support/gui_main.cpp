@@ -1,8 +1,8 @@
-#include "platform/linux/linux_system.h"
-
 #include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+#include "platform/linux/linux_system.h"
 
 // gui test programs: Qt widgets on the offscreen platform, with the Linux system installed.
 int main(int argc, char** argv) {

@@ -6,4 +6,6 @@ SimTest::SimTest() {
     previous_ = platform::System::install(std::move(system));
 }
 
-SimTest::~SimTest() { platform::System::install(std::move(previous_)); }
+SimTest::~SimTest() {
+    platform::System::install(std::move(previous_));
+}

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/sim/sim_system.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/sim/sim_system.h"
 
 // A test on a fresh simulated system, installed for the test's duration.
 class SimTest : public ::testing::Test {

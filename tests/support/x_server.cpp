@@ -1,9 +1,9 @@
 #include "support/x_server.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -19,10 +19,9 @@ XServer::XServer(int width, int height) {
         throw std::runtime_error("pipe failed");
     std::string geometry = std::to_string(width) + "x" + std::to_string(height);
     std::string displayFd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvnc",          "-displayfd",    displayFd,   "-rfbport",
-                                     "-1",            "-nolisten",     "tcp",       "-SecurityTypes",
-                                     "None",          "-geometry",     geometry,    "-depth",
-                                     "24",            "-quiet"};
+    std::vector<std::string> args = {
+        "Xvnc",           "-displayfd", displayFd,   "-rfbport", "-1",     "-nolisten", "tcp",
+        "-SecurityTypes", "None",       "-geometry", geometry,   "-depth", "24",        "-quiet"};
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());

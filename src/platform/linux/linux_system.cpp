@@ -11,6 +11,8 @@ LinuxSystem::LinuxSystem() {
     provide<Log>(std::make_unique<StderrLog>());
 }
 
-LinuxSystem::~LinuxSystem() { destroyFacilities(); }
+LinuxSystem::~LinuxSystem() {
+    destroyFacilities();
+}
 
 } // namespace platform::linux_desktop

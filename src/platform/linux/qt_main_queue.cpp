@@ -22,9 +22,8 @@ public:
         timer_->setTimerType(Qt::PreciseTimer);
         timer_->setSingleShot(!repeats);
         timer_->setInterval(toMilliseconds(interval));
-        QObject::connect(timer_, &QTimer::timeout, timer_, [this, task = std::move(task)] {
-            task();
-        });
+        QObject::connect(timer_, &QTimer::timeout, timer_,
+                         [this, task = std::move(task)] { task(); });
         timer_->start();
     }
     ~QtTimer() override { delete timer_.data(); }
@@ -42,7 +41,9 @@ private:
 
 QtMainQueue::QtMainQueue() : context_(new QObject()) {}
 
-QtMainQueue::~QtMainQueue() { delete context_; }
+QtMainQueue::~QtMainQueue() {
+    delete context_;
+}
 
 void QtMainQueue::post(Task task) {
     QMetaObject::invokeMethod(context_, std::move(task), Qt::QueuedConnection);
@@ -56,8 +57,7 @@ void QtMainQueue::postAfter(Duration delay, Task task) {
     QMetaObject::invokeMethod(
         context_,
         [this, delay, task = std::move(task)]() mutable {
-            QTimer::singleShot(toMilliseconds(delay), Qt::PreciseTimer, context_,
-                               std::move(task));
+            QTimer::singleShot(toMilliseconds(delay), Qt::PreciseTimer, context_, std::move(task));
         },
         Qt::QueuedConnection);
 }
@@ -70,7 +70,9 @@ bool QtMainQueue::isMainThread() const {
     return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-void ThreadPoolQueue::run(Task task) { QThreadPool::globalInstance()->start(std::move(task)); }
+void ThreadPoolQueue::run(Task task) {
+    QThreadPool::globalInstance()->start(std::move(task));
+}
 
 void StderrLog::write(std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stderr);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QObject>
+
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
-
-#include <QObject>
 
 namespace platform::linux_desktop {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/log.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/log.h"
 
 namespace platform::sim {
 

@@ -1,8 +1,8 @@
 #include "platform/sim/sim_main_queue.h"
 
-#include "platform/sim/sim_clock.h"
-
 #include <utility>
+
+#include "platform/sim/sim_clock.h"
 
 namespace platform::sim {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/main_queue.h"
-
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include "platform/clock.h"
+#include "platform/main_queue.h"
 
 namespace platform::sim {
 

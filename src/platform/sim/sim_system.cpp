@@ -13,12 +13,22 @@ SimSystem::SimSystem() {
     provide<Log>(std::make_unique<SimLog>());
 }
 
-SimSystem::~SimSystem() { destroyFacilities(); }
+SimSystem::~SimSystem() {
+    destroyFacilities();
+}
 
-SimClock& SimSystem::clock() { return get<SimClock>(); }
-SimMainQueue& SimSystem::queue() { return get<SimMainQueue>(); }
-SimBackgroundQueue& SimSystem::backgroundQueue() { return get<SimBackgroundQueue>(); }
-SimLog& SimSystem::logSink() { return get<SimLog>(); }
+SimClock& SimSystem::clock() {
+    return get<SimClock>();
+}
+SimMainQueue& SimSystem::queue() {
+    return get<SimMainQueue>();
+}
+SimBackgroundQueue& SimSystem::backgroundQueue() {
+    return get<SimBackgroundQueue>();
+}
+SimLog& SimSystem::logSink() {
+    return get<SimLog>();
+}
 
 void SimSystem::runUntilIdle() {
     while (backgroundQueue().runPending() + queue().runPending() > 0) {

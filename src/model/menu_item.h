@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/item_location.h"
+#include "model/key_equivalent_spec.h"
+#include "model/menu_item_kind.h"
+#include "platform/uuid.h"
+
+namespace model {
+
+// One node of the user's menu tree.
+struct MenuItem {
+    explicit MenuItem(MenuItemKind kind) : kind(std::move(kind)) {}
+
+    platform::Uuid id = platform::Uuid::random();
+    MenuItemKind kind;
+    std::optional<std::string> title;
+    std::vector<MenuItem> children;
+    std::optional<ItemLocation> location;
+    std::optional<KeyEquivalentSpec> keyEquivalent;
+    bool isHidden = false;
+    std::optional<std::int64_t> scanDepth;
+    std::map<std::string, std::string> unrecognizedKeys;
+
+    std::string displayTitle() const;
+    bool containsItem(const platform::Uuid& itemID) const;
+
+    friend bool operator==(const MenuItem& a, const MenuItem& b);
+    std::size_t hash() const;
+};
+
+} // namespace model
