@@ -1,6 +1,8 @@
 #include "platform/sim/sim_system.h"
 
 #include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_hot_keys.h"
+#include "platform/sim/sim_keyboard_input.h"
 #include "platform/sim/sim_log.h"
 #include "platform/sim/sim_main_queue.h"
 
@@ -11,6 +13,8 @@ SimSystem::SimSystem() {
     provide<MainQueue>(std::make_unique<SimMainQueue>(clock));
     provide<BackgroundQueue>(std::make_unique<SimBackgroundQueue>());
     provide<Log>(std::make_unique<SimLog>());
+    provide<HotKeys>(std::make_unique<SimHotKeys>());
+    provide<KeyboardInput>(std::make_unique<SimKeyboardInput>(get<SimMainQueue>()));
 }
 
 SimSystem::~SimSystem() {
