@@ -71,9 +71,7 @@ X11HotKeys::~X11HotKeys() {
 }
 
 HotKeyHandlerRef X11HotKeys::installHandler(Handler handler) {
-    auto ref = nextRef_++;
-    handlers_[ref] = std::move(handler);
-    return HotKeyHandlerRef{ref};
+    return handlers_.install(std::move(handler));
 }
 
 std::expected<HotKeyRef, Failure> X11HotKeys::registerHotKey(std::uint16_t keyCode,
@@ -172,13 +170,9 @@ bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, q
         auto pressed = press->state & modifierBits & ~(XCB_MOD_MASK_LOCK | grab.numLock);
         if (grab.keycode != press->detail || pressed != grab.modifiers)
             continue;
-        auto id = grab.id;
-        // A handler may install handlers or re-register every hot key.
-        std::vector<Handler> handlers;
-        for (const auto& [handlerRef, handler] : handlers_)
-            handlers.push_back(handler);
-        for (const auto& handler : handlers)
-            handler(id);
+        // Handlers may re-register every hot key: the identifier is passed as a copy and the
+        // loop ends here.
+        handlers_.deliver(grab.id);
         return true;
     }
     return false;
