@@ -1,0 +1,35 @@
+#include "model/stored_menu.h"
+
+#include "model/menu_item_coding.h"
+
+namespace model::stored_menu {
+
+std::expected<platform::PlistValue, platform::Failure>
+encodeMenu(const std::vector<MenuItem>& items) {
+    auto coded = encodePlistItems(items);
+    if (!coded)
+        return std::unexpected(coded.error());
+    auto bytes = platform::writeBinaryPropertyList(*coded);
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    auto object = platform::readPropertyList(*bytes);
+    if (!object)
+        return std::unexpected(object.error());
+    if (!object->asArray())
+        return std::unexpected(
+            platform::Failure::cocoa(platform::cocoa::propertyListWriteInvalid, {}));
+    return std::move(*object);
+}
+
+std::expected<std::vector<MenuItem>, platform::Failure>
+decodeMenu(const platform::PlistValue& array) {
+    auto bytes = platform::writeBinaryPropertyList(array);
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    auto object = platform::readPropertyList(*bytes);
+    if (!object)
+        return std::unexpected(object.error());
+    return decodePlistItems(*object);
+}
+
+} // namespace model::stored_menu
