@@ -1,8 +1,14 @@
 #include "platform/sim/sim_system.h"
 
+#include "platform/application_domains.h"
+#include "platform/bundle.h"
+#include "platform/memory_defaults_domain.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_log.h"
 #include "platform/sim/sim_main_queue.h"
+#include "platform/user_defaults.h"
+
+#include <cstdlib>
 
 namespace platform::sim {
 
@@ -11,6 +17,10 @@ SimSystem::SimSystem() {
     provide<MainQueue>(std::make_unique<SimMainQueue>(clock));
     provide<BackgroundQueue>(std::make_unique<SimBackgroundQueue>());
     provide<Log>(std::make_unique<SimLog>());
+    const char* resources = std::getenv("REVELA_RESOURCES");
+    provide<Bundle>(std::make_unique<Bundle>(resources ? resources : ""));
+    provide<UserDefaults>(std::make_unique<UserDefaults>(std::make_unique<MemoryDefaultsDomain>()));
+    provide<ApplicationDomains>(std::make_unique<ApplicationDomains>(""));
 }
 
 SimSystem::~SimSystem() { destroyFacilities(); }
