@@ -1,5 +1,10 @@
 #include "platform/sim/sim_system.h"
 
+#include <cstdlib>
+
+#include "platform/application_domains.h"
+#include "platform/bundle.h"
+#include "platform/memory_defaults_domain.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_file_resources.h"
 #include "platform/sim/sim_hot_keys.h"
@@ -8,6 +13,7 @@
 #include "platform/sim/sim_main_queue.h"
 #include "platform/sim/sim_system_paths.h"
 #include "platform/sim/sim_user_account.h"
+#include "platform/user_defaults.h"
 
 namespace platform::sim {
 
@@ -21,6 +27,10 @@ SimSystem::SimSystem() {
     provide<FileResources>(std::make_unique<SimFileResources>());
     provide<HotKeys>(std::make_unique<SimHotKeys>());
     provide<KeyboardInput>(std::make_unique<SimKeyboardInput>(get<SimMainQueue>()));
+    const char* resources = std::getenv("REVELA_RESOURCES");
+    provide<Bundle>(std::make_unique<Bundle>(resources ? resources : ""));
+    provide<UserDefaults>(std::make_unique<UserDefaults>(std::make_unique<MemoryDefaultsDomain>()));
+    provide<ApplicationDomains>(std::make_unique<ApplicationDomains>(""));
 }
 
 SimSystem::~SimSystem() {
