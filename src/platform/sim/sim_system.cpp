@@ -1,6 +1,7 @@
 #include "platform/sim/sim_system.h"
 
 #include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_home_directory.h"
 #include "platform/sim/sim_log.h"
 #include "platform/sim/sim_main_queue.h"
 
@@ -11,6 +12,7 @@ SimSystem::SimSystem() {
     provide<MainQueue>(std::make_unique<SimMainQueue>(clock));
     provide<BackgroundQueue>(std::make_unique<SimBackgroundQueue>());
     provide<Log>(std::make_unique<SimLog>());
+    provide<HomeDirectory>(std::make_unique<SimHomeDirectory>());
 }
 
 SimSystem::~SimSystem() {
