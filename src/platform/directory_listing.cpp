@@ -12,14 +12,16 @@
 #include <unordered_set>
 
 #include "platform/alias_file.h"
+#include "platform/path_text.h"
 #include "platform/text.h"
 
 namespace platform {
 
 namespace {
 
+// Compared in lower case, as the file system's extensions are matched regardless of case.
 constexpr std::array<std::string_view, 7> packageExtensions = {
-    "app", "bundle", "framework", "plugin", "prefPane", "appex", "kext"};
+    "app", "bundle", "framework", "plugin", "prefpane", "appex", "kext"};
 
 // A ".hidden" file larger than this is not read: it is not a list of names someone wrote.
 constexpr off_t hiddenListMaximumSize = 1024 * 1024;
@@ -102,7 +104,7 @@ bool hasAliasHeader(int folderFd, const char* name) {
 }
 
 // The values that follow from the file's own status (not following a final symbolic link).
-void fillFromStatus(FileResourceValues& values, const struct stat& info, int folderFd,
+void fillFromStatus(EntryResourceValues& values, const struct stat& info, int folderFd,
                     const char* name) {
     bool isLink = S_ISLNK(info.st_mode);
     bool isDirectory = S_ISDIR(info.st_mode);
@@ -115,7 +117,26 @@ void fillFromStatus(FileResourceValues& values, const struct stat& info, int fol
     values.isAliasFile = std::optional(isAlias);
 }
 
-void fillFailure(FileResourceValues& values, const Failure& failure) {
+// The name as shown: an application's ".app" stays hidden, as in the file manager's own view.
+std::string shownName(std::string_view name, bool isDirectory) {
+    if (isDirectory && text::lower(path::pathExtension(name)) == "app")
+        return text::lossyUtf8(path::deletingPathExtension(name));
+    return text::lossyUtf8(name);
+}
+
+bool pointsAtDirectory(int folderFd, const char* name) {
+    struct stat info {};
+    return ::fstatat(folderFd, name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The directory test that the shown name needs: a link counts as what it points at.
+bool shownAsDirectory(const EntryResourceValues& values, int folderFd, const char* name) {
+    if (values.isSymbolicLink && values.isSymbolicLink->value_or(false))
+        return pointsAtDirectory(folderFd, name);
+    return values.isDirectory && values.isDirectory->value_or(false);
+}
+
+void fillFailure(EntryResourceValues& values, const Failure& failure) {
     values.isAliasFile = std::unexpected(failure);
     values.isSymbolicLink = std::unexpected(failure);
     values.isDirectory = std::unexpected(failure);
@@ -125,10 +146,7 @@ void fillFailure(FileResourceValues& values, const Failure& failure) {
 } // namespace
 
 bool hasPackageExtension(std::string_view name) {
-    auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return false;
-    auto extension = name.substr(dot + 1);
+    auto extension = text::lower(path::pathExtension(name));
     for (auto candidate : packageExtensions)
         if (extension == candidate)
             return true;
@@ -164,7 +182,6 @@ std::expected<std::vector<ListedFile>, Failure> contentsOfDirectory(const std::s
         file.name = name;
         file.path = prefix + file.name;
         file.values.isHidden = std::optional(isHidden);
-        file.values.localizedName = std::optional(text::lossyUtf8(name));
         // The entry's type spares a status call for folders and links; regular files need their
         // size for the alias test.
         if (item->d_type == DT_DIR || item->d_type == DT_LNK) {
@@ -180,6 +197,10 @@ std::expected<std::vector<ListedFile>, Failure> contentsOfDirectory(const std::s
             else
                 fillFailure(file.values, Failure::posix(errno, file.path));
         }
+        bool mayHideExtension =
+            name.size() > 4 && text::lower(name.substr(name.size() - 4)) == ".app";
+        file.values.localizedName = std::optional(shownName(
+            name, mayHideExtension && shownAsDirectory(file.values, folderFd, item->d_name)));
         files.push_back(std::move(file));
         errno = 0;
     }
@@ -188,8 +209,8 @@ std::expected<std::vector<ListedFile>, Failure> contentsOfDirectory(const std::s
     return files;
 }
 
-FileResourceValues resourceValues(const std::string& path) {
-    FileResourceValues values;
+EntryResourceValues entryResourceValues(const std::string& path) {
+    EntryResourceValues values;
     auto name = std::string(lastComponent(path));
     values.localizedName = std::optional(text::lossyUtf8(name));
     FdCloser folder{
@@ -210,6 +231,8 @@ FileResourceValues resourceValues(const std::string& path) {
         }
     }
     fillFromStatus(values, info, folder.fd, name.c_str());
+    values.localizedName =
+        std::optional(shownName(name, shownAsDirectory(values, folder.fd, name.c_str())));
     values.isHidden = std::optional(name.starts_with('.') || hiddenNames(folder.fd).contains(name));
     return values;
 }

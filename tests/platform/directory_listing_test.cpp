@@ -9,7 +9,7 @@
 #include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
-using platform::FileResourceValues;
+using platform::EntryResourceValues;
 
 namespace {
 
@@ -27,7 +27,7 @@ std::ostream& operator<<(std::ostream& out, const Flags& f) {
                << " package=" << f.package << " hidden=" << f.hidden;
 }
 
-Flags flagsOf(const FileResourceValues& values) {
+Flags flagsOf(const EntryResourceValues& values) {
     return {isTrue(values.isAliasFile), isTrue(values.isSymbolicLink), isTrue(values.isDirectory),
             isTrue(values.isPackage), isTrue(values.isHidden)};
 }
@@ -46,6 +46,8 @@ protected:
         dir.write("plain.txt", "hello");
         dir.mkdir("Folder");
         dir.mkdir("Mail.app");
+        dir.mkdir("Plugin.PlugIn");
+        fs::create_symlink(dir.path() / "Mail.app", dir.path() / "Link to Mail.app");
         dir.mkdir("Tool.kext");
         dir.write("notes.app", "a file, not a package");
         dir.write(".dotfile", "");
@@ -72,11 +74,14 @@ TEST_F(DirectoryListingTest, ReadsEachResourceValue) {
     struct Case {
         const char* name;
         Flags flags;
+        const char* shown = nullptr;
     };
     for (auto c : std::initializer_list<Case>{
              {"plain.txt", {false, false, false, false, false}},
              {"Folder", {false, false, true, false, false}},
-             {"Mail.app", {false, false, true, true, false}},
+             {"Mail.app", {false, false, true, true, false}, "Mail"},
+             {"Link to Mail.app", {false, true, false, false, false}, "Link to Mail"},
+             {"Plugin.PlugIn", {false, false, true, true, false}},
              {"Tool.kext", {false, false, true, true, false}},
              {"notes.app", {false, false, false, false, false}},
              {".dotfile", {false, false, false, false, true}},
@@ -93,11 +98,11 @@ TEST_F(DirectoryListingTest, ReadsEachResourceValue) {
         EXPECT_EQ(flagsOf(file.values), c.flags) << c.name;
         EXPECT_EQ(file.path, (dir.path() / c.name).string());
         ASSERT_TRUE(file.values.localizedName && *file.values.localizedName);
-        EXPECT_EQ(**file.values.localizedName, c.name);
+        EXPECT_EQ(**file.values.localizedName, c.shown ? c.shown : c.name);
         // The single-file read agrees with the listing.
-        EXPECT_EQ(flagsOf(platform::resourceValues(file.path)), c.flags) << c.name;
+        EXPECT_EQ(flagsOf(platform::entryResourceValues(file.path)), c.flags) << c.name;
     }
-    EXPECT_EQ(files.size(), 13u);
+    EXPECT_EQ(files.size(), 15u);
 }
 
 TEST_F(DirectoryListingTest, SkipsHiddenFilesWhenAsked) {
@@ -107,7 +112,7 @@ TEST_F(DirectoryListingTest, SkipsHiddenFilesWhenAsked) {
     for (auto hidden : {".dotfile", ".hidden", "Listed Hidden"})
         EXPECT_FALSE(files.contains(hidden)) << hidden;
     EXPECT_TRUE(files.contains("plain.txt"));
-    EXPECT_EQ(files.size(), 10u);
+    EXPECT_EQ(files.size(), 12u);
 }
 
 TEST(DirectoryListing, KeepsTheRawBytesOfNamesThatAreNotUtf8) {
@@ -142,7 +147,7 @@ TEST(DirectoryListing, FailsForFoldersItCannotRead) {
 
 TEST(DirectoryListing, ReportsFailureForAFileThatIsNotThere) {
     TempDir dir;
-    auto values = platform::resourceValues((dir.path() / "missing").string());
+    auto values = platform::entryResourceValues((dir.path() / "missing").string());
     EXPECT_FALSE(values.isDirectory);
     EXPECT_FALSE(values.isAliasFile);
     EXPECT_FALSE(values.isSymbolicLink);

@@ -1,7 +1,10 @@
 #include "platform/linux/linux_system.h"
 
+#include "platform/file_resources.h"
 #include "platform/linux/linux_home_directory.h"
+#include "platform/linux/passwd_user_account.h"
 #include "platform/linux/qt_main_queue.h"
+#include "platform/system_paths.h"
 
 namespace platform::linux_desktop {
 
@@ -10,6 +13,10 @@ LinuxSystem::LinuxSystem() {
     provide<MainQueue>(std::make_unique<QtMainQueue>());
     provide<BackgroundQueue>(std::make_unique<ThreadPoolQueue>());
     provide<Log>(std::make_unique<StderrLog>());
+    provide<SystemPaths>(std::make_unique<PlainSystemPaths>());
+    provide<UserAccount>(std::make_unique<PasswdUserAccount>());
+    provide<FileResources>(
+        std::make_unique<MountTableFileResources>("/proc/self/mountinfo", "/dev/disk/by-label"));
     provide<HomeDirectory>(std::make_unique<LinuxHomeDirectory>());
 }
 

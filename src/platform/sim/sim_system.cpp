@@ -1,9 +1,12 @@
 #include "platform/sim/sim_system.h"
 
 #include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_file_resources.h"
 #include "platform/sim/sim_home_directory.h"
 #include "platform/sim/sim_log.h"
 #include "platform/sim/sim_main_queue.h"
+#include "platform/sim/sim_system_paths.h"
+#include "platform/sim/sim_user_account.h"
 
 namespace platform::sim {
 
@@ -12,6 +15,9 @@ SimSystem::SimSystem() {
     provide<MainQueue>(std::make_unique<SimMainQueue>(clock));
     provide<BackgroundQueue>(std::make_unique<SimBackgroundQueue>());
     provide<Log>(std::make_unique<SimLog>());
+    provide<SystemPaths>(std::make_unique<SimSystemPaths>());
+    provide<UserAccount>(std::make_unique<SimUserAccount>());
+    provide<FileResources>(std::make_unique<SimFileResources>());
     provide<HomeDirectory>(std::make_unique<SimHomeDirectory>());
 }
 
