@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/bookmark.h"
+
 namespace platform {
 
 namespace {
@@ -187,6 +189,15 @@ std::expected<std::string, Failure> resolveAliasFile(const std::string& path) {
     auto alias = readAliasFile(path);
     if (!alias)
         return std::unexpected(alias.error());
+    // The bookmark follows a target that was moved; the path is the fallback.
+    if (alias->bookmark) {
+        if (auto found = resolveBookmarkData(*alias->bookmark)) {
+            auto target = found->url.path();
+            while (target.size() > 1 && target.ends_with('/'))
+                target.pop_back();
+            return target;
+        }
+    }
     struct stat info {};
     if (::stat(alias->targetPath.c_str(), &info) != 0)
         return std::unexpected(Failure::posix(errno, alias->targetPath));

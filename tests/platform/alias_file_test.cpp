@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "platform/alias_file.h"
+#include "platform/bookmark.h"
 #include "support/temp_dir.h"
 
 using platform::AliasFile;
@@ -78,4 +79,18 @@ TEST(AliasFile, SymbolicLinkToAnAliasIsNotRead) {
     std::filesystem::create_symlink(alias, dir.path() / "Link");
     EXPECT_FALSE(platform::readAliasFile((dir.path() / "Link").string()));
     EXPECT_FALSE(platform::resolveAliasFile((dir.path() / "Link").string()));
+}
+
+TEST(AliasFile, FollowsAMovedTargetThroughItsBookmark) {
+    TempDir dir;
+    auto target = dir.mkdir("Projects/Old Name");
+    auto bookmark = platform::makeBookmarkData(platform::Url::fileURLWithPath(target.string()));
+    ASSERT_TRUE(bookmark);
+    auto alias = (dir.path() / "Alias").string();
+    ASSERT_TRUE(platform::writeAliasFile(alias, {target.string(), *bookmark}));
+    auto moved = dir.path() / "Projects/New Name";
+    std::filesystem::rename(target, moved);
+    auto resolved = platform::resolveAliasFile(alias);
+    ASSERT_TRUE(resolved) << resolved.error().description;
+    EXPECT_EQ(*resolved, moved.string());
 }

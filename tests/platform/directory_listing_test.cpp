@@ -5,6 +5,7 @@
 
 #include "platform/alias_file.h"
 #include "platform/directory_listing.h"
+#include "platform/file_system_path.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -162,4 +163,24 @@ TEST(DirectoryListing, ResolvesSymbolicLinksInAPath) {
     ASSERT_TRUE(resolved);
     EXPECT_EQ(*resolved, fs::canonical(real).string());
     EXPECT_FALSE(platform::resolvingSymlinksInPath((dir.path() / "link/missing").string()));
+}
+
+TEST(FileSystemPath, DecodesRawBytes) {
+    struct Case {
+        std::string path;
+        bool isDirectory;
+        std::string expected;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"/tmp/a b.txt", false, "/tmp/a b.txt"},
+             {"/tmp/caf\xE9 \xFF", false, "/tmp/caf\xE9 \xFF"},
+             {"/tmp/100%/x", true, "/tmp/100%/x"},
+             {"/", true, "/"},
+         }) {
+        auto url = platform::Url::fileURLWithPath(c.path, c.isDirectory);
+        EXPECT_EQ(platform::fileSystemPath(url), c.expected) << url.string();
+    }
+    EXPECT_EQ(platform::fileSystemPath(*platform::Url::parse("file://localhost/tmp/x?q")),
+              "/tmp/x");
+    EXPECT_EQ(platform::fileSystemPath(*platform::Url::parse("https://example.com/a")), "");
 }
