@@ -157,3 +157,28 @@ std::string lossyUtf8(std::string_view bytes) {
 }
 
 } // namespace platform::text
+
+namespace platform::text {
+
+namespace {
+bool isSpaceOrTab(UChar32 c) {
+    return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR;
+}
+} // namespace
+
+std::string trimSpacesAndTabs(std::string_view text) {
+    auto value = fromUtf8(text);
+    int32_t start = 0;
+    int32_t end = value.length();
+    while (start < end && isSpaceOrTab(value.char32At(start)))
+        start = value.moveIndex32(start, 1);
+    while (end > start) {
+        int32_t previous = value.moveIndex32(end, -1);
+        if (!isSpaceOrTab(value.char32At(previous)))
+            break;
+        end = previous;
+    }
+    return toUtf8(value.tempSubStringBetween(start, end));
+}
+
+} // namespace platform::text

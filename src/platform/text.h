@@ -43,3 +43,8 @@ struct Equal {
 };
 
 } // namespace platform::text
+
+namespace platform::text {
+// Removes spaces (general category Zs) and tabs from both ends; line breaks stay.
+std::string trimSpacesAndTabs(std::string_view text);
+} // namespace platform::text

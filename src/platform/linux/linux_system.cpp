@@ -5,6 +5,7 @@
 #include "platform/file_defaults_domain.h"
 #include "platform/file_resources.h"
 #include "platform/linux/linux_paths.h"
+#include "platform/linux/linux_home_directory.h"
 #include "platform/linux/passwd_user_account.h"
 #include "platform/linux/qt_main_queue.h"
 #include "platform/linux/x11_hot_keys.h"
@@ -40,6 +41,7 @@ LinuxSystem::LinuxSystem() {
         configFolder() / (applicationDomainName(bundle) + ".plist"))));
     provide<ApplicationDomains>(
         std::make_unique<ApplicationDomains>(configFolder() / "other-domains"));
+    provide<HomeDirectory>(std::make_unique<LinuxHomeDirectory>());
 }
 
 LinuxSystem::~LinuxSystem() {

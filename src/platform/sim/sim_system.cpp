@@ -9,6 +9,7 @@
 #include "platform/sim/sim_file_resources.h"
 #include "platform/sim/sim_hot_keys.h"
 #include "platform/sim/sim_keyboard_input.h"
+#include "platform/sim/sim_home_directory.h"
 #include "platform/sim/sim_log.h"
 #include "platform/sim/sim_main_queue.h"
 #include "platform/sim/sim_system_paths.h"
@@ -31,6 +32,7 @@ SimSystem::SimSystem() {
     provide<Bundle>(std::make_unique<Bundle>(resources ? resources : ""));
     provide<UserDefaults>(std::make_unique<UserDefaults>(std::make_unique<MemoryDefaultsDomain>()));
     provide<ApplicationDomains>(std::make_unique<ApplicationDomains>(""));
+    provide<HomeDirectory>(std::make_unique<SimHomeDirectory>());
 }
 
 SimSystem::~SimSystem() {

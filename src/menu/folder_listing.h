@@ -1,0 +1,26 @@
+#pragma once
+
+#include <vector>
+
+#include "menu/dynamic_entry.h"
+#include "platform/url.h"
+
+// Folder listings for dynamic submenus and the file-shortcut prescan. Nothing here keeps state:
+// every function may run on any thread.
+namespace menu {
+
+// "Library/Pomodeck Revela Items" in the home folder. Never created or checked here.
+platform::Url itemsFolderURL();
+
+// The entry of one file or folder; an alias file stands for its target.
+DynamicEntry fileEntry(const platform::Url& url);
+
+// The folder's entries (one level) in menu order, with the file-name conventions applied; empty
+// when the folder cannot be listed.
+std::vector<DynamicEntry> folderEntries(const platform::Url& folder, bool showHiddenFiles,
+                                        bool sortFoldersFirst);
+
+// Whether a goes before b: folders first when asked, else by sort name in the Finder's order.
+bool entryOrdering(const DynamicEntry& a, const DynamicEntry& b, bool foldersFirst);
+
+} // namespace menu

@@ -1,0 +1,155 @@
+#include "model/file_hotkeys.h"
+
+#include <deque>
+#include <memory>
+#include <tuple>
+#include <unordered_set>
+
+#include "menu/folder_listing.h"
+#include "platform/directory_listing.h"
+#include "platform/file_system_path.h"
+#include "platform/main_queue.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+namespace model {
+
+namespace {
+
+constexpr std::size_t maximumPrescanFolders = 2000;
+
+std::string pathOf(const platform::Url& url) {
+    return url.isFileURL() ? platform::fileSystemPath(url) : url.path();
+}
+
+// The path with its symbolic links resolved; as it is when that fails.
+std::string resolvedPath(const platform::Url& url) {
+    auto path = pathOf(url);
+    auto resolved = platform::resolvingSymlinksInPath(path);
+    return resolved ? *resolved : path;
+}
+
+} // namespace
+
+bool UrlPathLess::operator()(const platform::Url& a, const platform::Url& b) const {
+    if (a == b)
+        return false;
+    auto pathA = pathOf(a);
+    auto pathB = pathOf(b);
+    // Normalised text first; raw bytes and the URL text keep distinct URLs apart.
+    return std::forward_as_tuple(platform::text::nfc(pathA), pathA, a.string()) <
+           std::forward_as_tuple(platform::text::nfc(pathB), pathB, b.string());
+}
+
+FileHotkeys& FileHotkeys::shared() {
+    return platform::System::current().sharedInstance<FileHotkeys>(
+        [] { return std::make_unique<FileHotkeys>(); });
+}
+
+void FileHotkeys::applyScanResults(const FileHotkeyScan& result) {
+    bool changed = false;
+    for (const auto& [folder, shortcuts] : result) {
+        auto stored = byFolder_.find(folder);
+        if (shortcuts.empty()) {
+            if (stored != byFolder_.end()) {
+                byFolder_.erase(stored);
+                changed = true;
+            }
+        } else if (stored == byFolder_.end() || stored->second != shortcuts) {
+            byFolder_[folder] = shortcuts;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    auto merged = flattenFileHotkeys();
+    if (merged == centreFileHotkeys_)
+        return;
+    centreFileHotkeys_ = std::move(merged);
+    if (reload_)
+        reload_(centreFileHotkeys_);
+}
+
+FileHotkeyMap FileHotkeys::flattenFileHotkeys() const {
+    FileHotkeyMap merged;
+    for (const auto& [folder, shortcuts] : byFolder_)
+        merged.insert(shortcuts.begin(), shortcuts.end()); // keeps what a file got first
+    return merged;
+}
+
+FileHotkeyMap fileHotkeySpecs(const std::vector<menu::DynamicEntry>& entries) {
+    FileHotkeyMap shortcuts;
+    for (const auto& entry : entries) {
+        if (entry.isSeparator || !entry.hotkey || !entry.fileURL)
+            continue;
+        shortcuts.insert_or_assign(*entry.fileURL, *entry.hotkey);
+    }
+    return shortcuts;
+}
+
+void folderItemURLs(const std::vector<MenuItem>& items, std::vector<platform::Url>& urls) {
+    for (const auto& item : items) {
+        if (!item.isHidden && item.kind == MenuItemKind::fsObject && item.location) {
+            if (auto resolved = item.location->resolve())
+                urls.push_back(resolved->first);
+        }
+        folderItemURLs(item.children, urls);
+    }
+}
+
+std::vector<platform::Url> foldersToScan(const std::vector<MenuItem>& items) {
+    std::vector<platform::Url> candidates{menu::itemsFolderURL()};
+    folderItemURLs(items, candidates);
+    std::vector<platform::Url> roots;
+    std::unordered_set<std::string> seen;
+    for (auto& url : candidates)
+        if (seen.insert(resolvedPath(url)).second)
+            roots.push_back(std::move(url));
+    return roots;
+}
+
+FileHotkeyScan prescanFolders(const std::vector<platform::Url>& roots, std::int64_t maximumDepth,
+                              bool showHiddenFiles) {
+    FileHotkeyScan result;
+    if (maximumDepth <= 0)
+        return result;
+    std::deque<std::pair<platform::Url, std::int64_t>> queue;
+    for (const auto& root : roots)
+        queue.emplace_back(root, 1);
+    std::unordered_set<std::string> visited;
+    std::size_t listed = 0;
+    while (!queue.empty()) {
+        if (listed >= maximumPrescanFolders)
+            break;
+        auto [folder, depth] = std::move(queue.front());
+        queue.pop_front();
+        if (depth > maximumDepth)
+            continue;
+        if (!visited.insert(resolvedPath(folder)).second)
+            continue;
+        auto entries = menu::folderEntries(folder, showHiddenFiles, true);
+        result[folder] = fileHotkeySpecs(entries);
+        for (auto& entry : entries)
+            if (entry.isDirectory && !entry.isPackage && entry.url)
+                queue.emplace_back(std::move(*entry.url), depth + 1);
+        ++listed;
+    }
+    return result;
+}
+
+void startFileHotkeyPrescan(const std::vector<MenuItem>& items, const PrescanOptions& options) {
+    if (options.hotkeyPrescanDepth < 1)
+        return;
+    auto roots = foldersToScan(items);
+    // The task reaches nothing of the system but the main queue, looked up here.
+    auto* main = &platform::mainQueue();
+    platform::background().run([roots = std::move(roots), depth = options.hotkeyPrescanDepth,
+                                showHidden = options.showHiddenFiles, main] {
+        auto result = std::make_shared<FileHotkeyScan>(prescanFolders(roots, depth, showHidden));
+        if (result->empty())
+            return;
+        main->post([result] { FileHotkeys::shared().applyScanResults(*result); });
+    });
+}
+
+} // namespace model

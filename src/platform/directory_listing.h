@@ -1,0 +1,53 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/failure.h"
+
+namespace platform {
+
+// One resource value of a file: the read failed, or it gave a present or an absent value.
+template <class T>
+using ResourceValue = std::expected<std::optional<T>, Failure>;
+
+// The resource values that a folder listing reads for each file. They describe the file itself:
+// a symbolic link is a link, not what it points at.
+struct EntryResourceValues {
+    // One of our own alias files (see alias_file.h); a symbolic link never is.
+    ResourceValue<bool> isAliasFile;
+    ResourceValue<bool> isSymbolicLink;
+    ResourceValue<bool> isDirectory;
+    // A directory with one of the package extensions (app, bundle, framework, plugin, ...).
+    ResourceValue<bool> isPackage;
+    // A dot-file, or a name listed in the folder's ".hidden" file.
+    ResourceValue<bool> isHidden;
+    // The name as shown: the file name, decoded as UTF-8 with U+FFFD for invalid bytes; for a
+    // directory with the extension "app" (or a link to one), the name without it.
+    ResourceValue<std::string> localizedName;
+};
+
+struct ListedFile {
+    std::string path; // the folder's path and the name, raw bytes
+    std::string name; // the name as the file system has it, raw bytes
+    EntryResourceValues values;
+};
+
+// Whether a directory with this name is a package (the extension matched in any case).
+bool hasPackageExtension(std::string_view name);
+
+// The folder's immediate contents with their resource values, in no particular order. Fails when
+// the folder cannot be read (missing, no permission, not a folder).
+std::expected<std::vector<ListedFile>, Failure> contentsOfDirectory(const std::string& folderPath,
+                                                                    bool skipsHiddenFiles);
+
+// The resource values of one file.
+EntryResourceValues entryResourceValues(const std::string& path);
+
+// The path with every symbolic link resolved; fails when some part of it does not exist.
+std::expected<std::string, Failure> resolvingSymlinksInPath(const std::string& path);
+
+} // namespace platform

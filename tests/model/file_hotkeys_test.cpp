@@ -1,0 +1,288 @@
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "menu/folder_listing.h"
+#include "model/file_hotkeys.h"
+#include "platform/alias_file.h"
+#include "platform/sim/sim_home_directory.h"
+#include "support/sim_test.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using model::FileHotkeyMap;
+using model::FileHotkeys;
+using model::FileHotkeyScan;
+using model::KeyEquivalentSpec;
+using model::MenuItem;
+using model::MenuItemKind;
+using platform::Url;
+
+namespace {
+
+KeyEquivalentSpec command(std::string key) {
+    KeyEquivalentSpec spec;
+    spec.trigger = KeyEquivalentSpec::Trigger::character(std::move(key));
+    return spec;
+}
+
+Url fileURL(const std::string& path) {
+    return Url::fileURLWithPath(path);
+}
+
+Url folderURL(const fs::path& path) {
+    return Url::fileURLWithPath(path.string(), true);
+}
+
+MenuItem fileItem(const fs::path& path, bool hidden = false) {
+    MenuItem item(MenuItemKind::fsObject);
+    item.location = model::ItemLocation{std::nullopt, path.string(), path.filename().string()};
+    item.isHidden = hidden;
+    return item;
+}
+
+// The shortcut texts of a map, by path.
+std::map<std::string, std::string> described(const FileHotkeyMap& map) {
+    std::map<std::string, std::string> result;
+    for (const auto& [url, spec] : map)
+        result[url.path()] = spec.description();
+    return result;
+}
+
+std::vector<std::string> paths(const std::vector<Url>& urls) {
+    std::vector<std::string> result;
+    for (const auto& url : urls)
+        result.push_back(url.path());
+    return result;
+}
+
+std::vector<std::string> folderPaths(const FileHotkeyScan& scan) {
+    std::vector<std::string> result;
+    for (const auto& [folder, shortcuts] : scan)
+        result.push_back(folder.path());
+    return result;
+}
+
+// Counts the reloads and keeps the map handed over last.
+struct ReloadRecorder {
+    int reloads = 0;
+    FileHotkeyMap last;
+    void attach(FileHotkeys& hotkeys) {
+        hotkeys.setReload([this](const FileHotkeyMap& map) {
+            ++reloads;
+            last = map;
+        });
+    }
+};
+
+} // namespace
+
+TEST(FileHotkeySpecs, TakesShortcutsOfFilesInListingOrder) {
+    auto entry = [](std::optional<std::string> file, std::optional<std::string> key) {
+        menu::DynamicEntry e;
+        if (file)
+            e.fileURL = fileURL(*file);
+        if (key)
+            e.hotkey = command(*key);
+        return e;
+    };
+    std::vector<menu::DynamicEntry> entries = {
+        entry("/a", "A"), entry("/b", std::nullopt), entry(std::nullopt, "C"),
+        entry("/d", "D"), entry("/a", "E"), // a later entry for the same file wins
+    };
+    auto separator = entry("/s", "S");
+    separator.isSeparator = true;
+    entries.push_back(separator);
+    EXPECT_EQ(described(model::fileHotkeySpecs(entries)),
+              (std::map<std::string, std::string>{{"/a", "⌘E"}, {"/d", "⌘D"}}));
+}
+
+class FileHotkeysTest : public SimTest {
+protected:
+    FileHotkeysTest() { recorder.attach(hotkeys); }
+    FileHotkeys hotkeys;
+    ReloadRecorder recorder;
+};
+
+TEST_F(FileHotkeysTest, MergesFolderByFolderAndReloadsOnlyOnChange) {
+    auto one = folderURL("/one");
+    auto two = folderURL("/two");
+    // Nothing stored, only empty results: no reload.
+    hotkeys.applyScanResults({{one, {}}, {two, {}}});
+    EXPECT_EQ(recorder.reloads, 0);
+
+    hotkeys.applyScanResults({{one, {{fileURL("/one/a"), command("A")}}}});
+    EXPECT_EQ(recorder.reloads, 1);
+    EXPECT_EQ(described(recorder.last), (std::map<std::string, std::string>{{"/one/a", "⌘A"}}));
+
+    // The same shortcuts again: no reload.
+    hotkeys.applyScanResults({{one, {{fileURL("/one/a"), command("A")}}}});
+    EXPECT_EQ(recorder.reloads, 1);
+
+    // Another folder; the first is left as it is because it is absent from this result.
+    hotkeys.applyScanResults({{two, {{fileURL("/two/b"), command("B")}}}});
+    EXPECT_EQ(recorder.reloads, 2);
+    EXPECT_EQ(described(recorder.last),
+              (std::map<std::string, std::string>{{"/one/a", "⌘A"}, {"/two/b", "⌘B"}}));
+
+    // A changed shortcut in a folder.
+    hotkeys.applyScanResults({{one, {{fileURL("/one/a"), command("Z")}}}});
+    EXPECT_EQ(recorder.reloads, 3);
+    EXPECT_EQ(described(recorder.last).at("/one/a"), "⌘Z");
+
+    // The markers were taken out of every name in the folder: it goes.
+    hotkeys.applyScanResults({{one, {}}});
+    EXPECT_EQ(recorder.reloads, 4);
+    EXPECT_EQ(described(recorder.last), (std::map<std::string, std::string>{{"/two/b", "⌘B"}}));
+    EXPECT_EQ(hotkeys.byFolder().size(), 1u);
+}
+
+TEST_F(FileHotkeysTest, NoReloadWhenTheMergedMapStaysTheSame) {
+    auto file = fileURL("/shared/file");
+    hotkeys.applyScanResults({{folderURL("/a"), {{file, command("F")}}}});
+    ASSERT_EQ(recorder.reloads, 1);
+    // A second folder (reached another way) reports the same file and shortcut.
+    hotkeys.applyScanResults({{folderURL("/b"), {{file, command("F")}}}});
+    EXPECT_EQ(recorder.reloads, 1);
+    EXPECT_EQ(hotkeys.byFolder().size(), 2u);
+}
+
+TEST_F(FileHotkeysTest, AFileKeepsTheShortcutOfTheFolderWithTheLowerPath) {
+    // Two aliases to one file in two folders: the outcome does not depend on the order of
+    // arrival.
+    auto target = fileURL("/target/file");
+    for (bool lowerFirst : {true, false}) {
+        FileHotkeys fresh;
+        FileHotkeyScan low = {{folderURL("/a-folder"), {{target, command("L")}}}};
+        FileHotkeyScan high = {{folderURL("/z-folder"), {{target, command("H")}}}};
+        fresh.applyScanResults(lowerFirst ? low : high);
+        fresh.applyScanResults(lowerFirst ? high : low);
+        EXPECT_EQ(described(fresh.flattenFileHotkeys()),
+                  (std::map<std::string, std::string>{{"/target/file", "⌘L"}}));
+    }
+}
+
+TEST_F(FileHotkeysTest, SharedInstanceBelongsToTheSystem) {
+    EXPECT_EQ(&FileHotkeys::shared(), &FileHotkeys::shared());
+    EXPECT_TRUE(FileHotkeys::shared().byFolder().empty());
+}
+
+class PrescanTest : public SimTest {
+protected:
+    PrescanTest() { sim().get<platform::sim::SimHomeDirectory>().setPath(home.path().string()); }
+    fs::path items() const { return home.path() / "Library/Pomodeck Revela Items"; }
+    TempDir home;
+    TempDir dir;
+};
+
+TEST_F(PrescanTest, RootsAreTheItemsFolderAndTheVisibleFileItems) {
+    auto a = dir.mkdir("A");
+    auto b = dir.mkdir("B");
+    auto c = dir.write("C.txt", "");
+    auto hidden = dir.mkdir("Hidden");
+    fs::create_symlink(a, dir.path() / "Link to A");
+
+    MenuItem submenu(MenuItemKind::submenu);
+    submenu.isHidden = true; // its children are walked all the same
+    submenu.children = {fileItem(b), fileItem(hidden, true)};
+    MenuItem unresolvable = fileItem(dir.path() / "missing");
+    MenuItem placeholder(MenuItemKind::fsObject); // no location
+    MenuItem other(MenuItemKind::recentItems);
+    other.children = {fileItem(c)};
+
+    auto roots = model::foldersToScan({fileItem(a), submenu, unresolvable, placeholder,
+                                       fileItem(dir.path() / "Link to A"), other, fileItem(a)});
+    EXPECT_EQ(paths(roots), (std::vector<std::string>{items().string() + "/", a.string(),
+                                                      b.string(), c.string()}));
+}
+
+TEST_F(PrescanTest, NothingAtDepthZero) {
+    dir.write("x-*[cmd+x]*", "");
+    EXPECT_TRUE(model::prescanFolders({folderURL(dir.path())}, 0, false).empty());
+    EXPECT_TRUE(model::prescanFolders({folderURL(dir.path())}, -1, false).empty());
+}
+
+TEST_F(PrescanTest, ListsBreadthFirstDownToTheDepth) {
+    dir.write("top-*[cmd+t]*", "");
+    dir.write("1/one-*[cmd+o]*", "");
+    dir.write("1/2/two-*[cmd+w]*", "");
+    dir.write("1/2/3/three-*[cmd+h]*", "");
+    auto root = folderURL(dir.path());
+    auto shallow = model::prescanFolders({root}, 1, false);
+    EXPECT_EQ(folderPaths(shallow), (std::vector<std::string>{dir.path().string() + "/"}));
+
+    auto deeper = model::prescanFolders({root}, 3, false);
+    EXPECT_EQ(deeper.size(), 3u);
+    FileHotkeys merged;
+    merged.applyScanResults(deeper);
+    auto found = described(merged.flattenFileHotkeys());
+    EXPECT_TRUE(found.contains((dir.path() / "1/2/two-*[cmd+w]*").string()));
+    EXPECT_FALSE(found.contains((dir.path() / "1/2/3/three-*[cmd+h]*").string()));
+}
+
+TEST_F(PrescanTest, FollowsLinksAndAliasesButNeverLoops) {
+    auto inner = dir.mkdir("Outer/Inner");
+    dir.write("Outer/Inner/file-*[cmd+f]*", "");
+    fs::create_symlink(dir.path() / "Outer", inner / "Back to Outer");
+    ASSERT_TRUE(platform::writeAliasFile((inner / "Alias to Parent").string(),
+                                         {(dir.path() / "Outer").string(), std::nullopt}));
+    auto result = model::prescanFolders({folderURL(dir.path() / "Outer")}, 50, false);
+    // Outer and Inner, each once, under the URL by which they were reached first.
+    EXPECT_EQ(folderPaths(result), (std::vector<std::string>{(dir.path() / "Outer").string() + "/",
+                                                             inner.string() + "/"}));
+    EXPECT_EQ(result.at(folderURL(inner)).size(), 1u);
+}
+
+TEST_F(PrescanTest, PackagesAreNotEntered) {
+    dir.write("Tool-*[ctrl+t]*.app/Contents/inside-*[cmd+i]*", "");
+    auto result = model::prescanFolders({folderURL(dir.path())}, 5, false);
+    ASSERT_EQ(result.size(), 1u);
+    auto shortcuts = described(result.begin()->second);
+    EXPECT_EQ(shortcuts, (std::map<std::string, std::string>{
+                             {(dir.path() / "Tool-*[ctrl+t]*.app").string() + "/", "⌃T"}}));
+}
+
+TEST_F(PrescanTest, RootsThatAreNotFoldersGiveEmptyResults) {
+    auto file = dir.write("plain.txt", "");
+    auto result = model::prescanFolders(
+        {Url::fileURLWithPath(file.string()), folderURL(dir.path() / "missing")}, 2, false);
+    EXPECT_EQ(result.size(), 2u);
+    for (const auto& [folder, shortcuts] : result)
+        EXPECT_TRUE(shortcuts.empty()) << folder.string();
+}
+
+TEST_F(PrescanTest, ListsAtMost2000Folders) {
+    for (int i = 0; i < 2010; ++i)
+        dir.mkdir("f" + std::to_string(i));
+    dir.write("f2009/deep-*[cmd+d]*", "");
+    auto result = model::prescanFolders({folderURL(dir.path())}, 2, false);
+    EXPECT_EQ(result.size(), 2000u);
+    // The root and the first 1999 subfolders in listing order; f2009 sorts last.
+    EXPECT_FALSE(result.contains(folderURL(dir.path() / "f2009")));
+    EXPECT_TRUE(result.contains(folderURL(dir.path() / "f1998")));
+}
+
+TEST_F(PrescanTest, HiddenFoldersOnlyWhenAsked) {
+    dir.write(".secret/key-*[cmd+k]*", "");
+    EXPECT_EQ(model::prescanFolders({folderURL(dir.path())}, 2, false).size(), 1u);
+    EXPECT_EQ(model::prescanFolders({folderURL(dir.path())}, 2, true).size(), 2u);
+}
+
+TEST_F(PrescanTest, StartsInTheBackgroundAndAppliesOnTheMainQueue) {
+    ReloadRecorder recorder;
+    recorder.attach(FileHotkeys::shared());
+    fs::create_directories(items());
+    auto file = items() / "Notes-*[ctrl+shift+f5]*";
+    std::ofstream(file.string()).put('\n');
+
+    model::startFileHotkeyPrescan({}, {0, false});
+    sim().runUntilIdle();
+    EXPECT_EQ(recorder.reloads, 0);
+
+    model::startFileHotkeyPrescan({}, {1, false});
+    EXPECT_EQ(recorder.reloads, 0); // nothing runs until the queues do
+    sim().runUntilIdle();
+    EXPECT_EQ(recorder.reloads, 1);
+    EXPECT_EQ(described(recorder.last),
+              (std::map<std::string, std::string>{{file.string(), "⌃⇧F5"}}));
+}
