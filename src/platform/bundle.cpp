@@ -10,6 +10,7 @@ namespace platform {
 void Bundle::setResourcesFolder(std::filesystem::path folder) {
     resourcesFolder_ = std::move(folder);
     info_.reset();
+    stringTables_.clear();
 }
 
 std::optional<std::filesystem::path> Bundle::urlForResource(std::string_view name,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/property_list.h"
@@ -26,12 +28,23 @@ public:
                                                         std::string_view extension) const;
     std::optional<PlistValue> objectForInfoDictionaryKey(std::string_view key) const;
 
+    // The text for the key in a string table of the current localisation: "<table>.strings"
+    // ("Localizable.strings" for none) in "<localisation>.lproj", a property-list dictionary.
+    // Without an entry: the value when it is given and not empty, else the key itself.
+    std::string localizedStringForKey(std::string_view key, std::optional<std::string_view> value,
+                                      std::optional<std::string_view> table) const;
+    // The localisation whose string tables are read: the development region ("en" when the
+    // information keys name none). The program ships this one localisation only.
+    std::string localization() const;
+
 private:
     // Read once; a missing or unreadable "Info.plist" gives no keys.
     const PlistValue& infoDictionary() const;
 
     std::filesystem::path resourcesFolder_;
     mutable std::optional<PlistValue> info_;
+    // String tables by name, each read once.
+    mutable std::map<std::string, PlistValue::Dictionary, std::less<>> stringTables_;
 };
 
 // The main bundle, a facility of the installed system.
