@@ -29,7 +29,7 @@ decodeMenu(const platform::PlistValue& array) {
     auto object = platform::readPropertyList(*bytes);
     if (!object)
         return std::unexpected(object.error());
-    return decodePlistItems(*object);
+    return decodePlistItems(std::move(*object));
 }
 
 } // namespace model::stored_menu
