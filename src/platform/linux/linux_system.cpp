@@ -1,11 +1,26 @@
 #include "platform/linux/linux_system.h"
 
+#include "platform/application_domains.h"
+#include "platform/bundle.h"
+#include "platform/file_defaults_domain.h"
 #include "platform/file_resources.h"
+#include "platform/linux/linux_paths.h"
 #include "platform/linux/passwd_user_account.h"
 #include "platform/linux/qt_main_queue.h"
 #include "platform/system_paths.h"
+#include "platform/user_defaults.h"
 
 namespace platform::linux_desktop {
+
+namespace {
+// The application's domain is named for its bundle identifier.
+std::string applicationDomainName(const Bundle& bundle) {
+    auto identifier = bundle.objectForInfoDictionaryKey("CFBundleIdentifier");
+    if (identifier && identifier->asString() && isPlainBundleIdentifier(*identifier->asString()))
+        return *identifier->asString();
+    return "com.quellwright.PomodeckRevela";
+}
+} // namespace
 
 LinuxSystem::LinuxSystem() {
     provide<Clock>(std::make_unique<RealClock>());
@@ -16,6 +31,11 @@ LinuxSystem::LinuxSystem() {
     provide<UserAccount>(std::make_unique<PasswdUserAccount>());
     provide<FileResources>(
         std::make_unique<MountTableFileResources>("/proc/self/mountinfo", "/dev/disk/by-label"));
+    auto& bundle = provide<Bundle>(std::make_unique<Bundle>(resourcesFolder()));
+    provide<UserDefaults>(std::make_unique<UserDefaults>(std::make_unique<FileDefaultsDomain>(
+        configFolder() / (applicationDomainName(bundle) + ".plist"))));
+    provide<ApplicationDomains>(
+        std::make_unique<ApplicationDomains>(configFolder() / "other-domains"));
 }
 
 LinuxSystem::~LinuxSystem() {
