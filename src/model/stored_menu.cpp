@@ -1,6 +1,8 @@
 #include "model/stored_menu.h"
 
+#include "model/legacy_item_format.h"
 #include "model/menu_item_coding.h"
+#include "platform/bundle.h"
 
 namespace model::stored_menu {
 
@@ -29,7 +31,16 @@ decodeMenu(const platform::PlistValue& array) {
     auto object = platform::readPropertyList(*bytes);
     if (!object)
         return std::unexpected(object.error());
-    return decodePlistItems(*object);
+    return decodePlistItems(std::move(*object));
+}
+
+std::vector<MenuItem> defaultMenu() {
+    if (auto resource = platform::mainBundle().urlForResource("Default Apple Menu", "plist")) {
+        auto items = loadLegacyMenu(platform::Url::fileURLWithPath(resource->string()), "MenuDesc");
+        if (items && !items->empty())
+            return std::move(*items);
+    }
+    return fallbackMenu();
 }
 
 } // namespace model::stored_menu

@@ -1,7 +1,7 @@
-#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "model/legacy_item_format.h"
+#include "platform/bundle.h"
 #include "platform/file_contents.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"

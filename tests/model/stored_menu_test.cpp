@@ -2,7 +2,9 @@
 
 #include "model/menu_item_coding.h"
 #include "model/stored_menu.h"
+#include "platform/bundle.h"
 #include "support/sim_test.h"
+#include "support/temp_dir.h"
 
 using model::MenuItemKind;
 
@@ -77,4 +79,57 @@ TEST_F(StoredMenuTest, OneItemWithoutUnrecognizedKeysFailsTheWholeStoredArray) {
     EXPECT_FALSE(model::stored_menu::decodeMenu(
         platform::PlistValue::array({platform::PlistValue::integer(1)})));
     EXPECT_EQ(model::stored_menu::decodeMenu(platform::PlistValue::array())->size(), 0u);
+}
+
+class DefaultMenuTest : public StoredMenuTest {
+protected:
+    void useResources(const std::string& contents) {
+        folder.write("Default Apple Menu.plist", contents);
+        platform::mainBundle().setResourcesFolder(folder.path());
+    }
+    static std::string menuDescribing(const std::string& items) {
+        return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>MenuDesc</key>" + items +
+               "</dict></plist>";
+    }
+    static bool isFallback(const std::vector<model::MenuItem>& menu) {
+        auto fallback = model::stored_menu::fallbackMenu();
+        if (menu.size() != fallback.size())
+            return false;
+        for (std::size_t i = 0; i < menu.size(); ++i)
+            if (menu[i].kind != fallback[i].kind || !menu[i].children.empty())
+                return false;
+        return true;
+    }
+    TempDir folder;
+};
+
+TEST_F(DefaultMenuTest, TheShippedDefaultMenuComesFromTheBundle) {
+    auto menu = model::stored_menu::defaultMenu();
+    ASSERT_FALSE(menu.empty());
+    EXPECT_FALSE(isFallback(menu));
+    EXPECT_EQ(menu.front().kind, MenuItemKind::aboutThisMac);
+    EXPECT_NE(menu.front().id, model::stored_menu::defaultMenu().front().id);
+}
+
+TEST_F(DefaultMenuTest, AResourceWithItemsGivesThem) {
+    useResources(menuDescribing(
+        "<array><dict><key>Kind</key><string>Sleep</string></dict>"
+        "<dict><key>Kind</key><string>Restart</string><key>Title</key><string>Again</string></dict>"
+        "</array>"));
+    auto menu = model::stored_menu::defaultMenu();
+    ASSERT_EQ(menu.size(), 2u);
+    EXPECT_EQ(menu[0].kind, MenuItemKind::sleep);
+    EXPECT_EQ(menu[1].title, "Again");
+}
+
+TEST_F(DefaultMenuTest, AMissingEmptyOrBrokenResourceGivesTheFallbackMenu) {
+    platform::mainBundle().setResourcesFolder(folder.path());
+    EXPECT_TRUE(isFallback(model::stored_menu::defaultMenu()));
+    for (const std::string& contents :
+         {menuDescribing("<array/>"), menuDescribing("<string>x</string>"),
+          menuDescribing("<array><dict><key>Title</key><string>no kind</string></dict></array>"),
+          std::string("not a property list")}) {
+        useResources(contents);
+        EXPECT_TRUE(isFallback(model::stored_menu::defaultMenu())) << contents;
+    }
 }

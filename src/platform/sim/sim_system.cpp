@@ -35,22 +35,12 @@ SimSystem::SimSystem() {
     provide<HomeDirectory>(std::make_unique<SimHomeDirectory>());
 }
 
-SimSystem::~SimSystem() {
-    destroyFacilities();
-}
+SimSystem::~SimSystem() { destroyFacilities(); }
 
-SimClock& SimSystem::clock() {
-    return get<SimClock>();
-}
-SimMainQueue& SimSystem::queue() {
-    return get<SimMainQueue>();
-}
-SimBackgroundQueue& SimSystem::backgroundQueue() {
-    return get<SimBackgroundQueue>();
-}
-SimLog& SimSystem::logSink() {
-    return get<SimLog>();
-}
+SimClock& SimSystem::clock() { return get<SimClock>(); }
+SimMainQueue& SimSystem::queue() { return get<SimMainQueue>(); }
+SimBackgroundQueue& SimSystem::backgroundQueue() { return get<SimBackgroundQueue>(); }
+SimLog& SimSystem::logSink() { return get<SimLog>(); }
 
 void SimSystem::runUntilIdle() {
     while (backgroundQueue().runPending() + queue().runPending() > 0) {
