@@ -1,10 +1,13 @@
 #include "platform/sim/sim_system.h"
 
 #include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_file_resources.h"
 #include "platform/sim/sim_hot_keys.h"
 #include "platform/sim/sim_keyboard_input.h"
 #include "platform/sim/sim_log.h"
 #include "platform/sim/sim_main_queue.h"
+#include "platform/sim/sim_system_paths.h"
+#include "platform/sim/sim_user_account.h"
 
 namespace platform::sim {
 
@@ -15,6 +18,9 @@ SimSystem::SimSystem() {
     provide<Log>(std::make_unique<SimLog>());
     provide<HotKeys>(std::make_unique<SimHotKeys>());
     provide<KeyboardInput>(std::make_unique<SimKeyboardInput>(get<SimMainQueue>()));
+    provide<SystemPaths>(std::make_unique<SimSystemPaths>());
+    provide<UserAccount>(std::make_unique<SimUserAccount>());
+    provide<FileResources>(std::make_unique<SimFileResources>());
 }
 
 SimSystem::~SimSystem() {
