@@ -16,11 +16,11 @@ SimSystem::SimSystem() {
     provide<MainQueue>(std::make_unique<SimMainQueue>(clock));
     provide<BackgroundQueue>(std::make_unique<SimBackgroundQueue>());
     provide<Log>(std::make_unique<SimLog>());
-    provide<HotKeys>(std::make_unique<SimHotKeys>());
-    provide<KeyboardInput>(std::make_unique<SimKeyboardInput>(get<SimMainQueue>()));
     provide<SystemPaths>(std::make_unique<SimSystemPaths>());
     provide<UserAccount>(std::make_unique<SimUserAccount>());
     provide<FileResources>(std::make_unique<SimFileResources>());
+    provide<HotKeys>(std::make_unique<SimHotKeys>());
+    provide<KeyboardInput>(std::make_unique<SimKeyboardInput>(get<SimMainQueue>()));
 }
 
 SimSystem::~SimSystem() {
