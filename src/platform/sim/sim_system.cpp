@@ -1,8 +1,11 @@
 #include "platform/sim/sim_system.h"
 
+#include "platform/sim/sim_alert_presenter.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_log.h"
+#include "platform/sim/sim_login_window.h"
 #include "platform/sim/sim_main_queue.h"
+#include "platform/sim/sim_script_runner.h"
 
 namespace platform::sim {
 
@@ -11,6 +14,9 @@ SimSystem::SimSystem() {
     provide<MainQueue>(std::make_unique<SimMainQueue>(clock));
     provide<BackgroundQueue>(std::make_unique<SimBackgroundQueue>());
     provide<Log>(std::make_unique<SimLog>());
+    provide<AlertPresenter>(std::make_unique<SimAlertPresenter>());
+    provide<LoginWindow>(std::make_unique<SimLoginWindow>());
+    provide<ScriptRunner>(std::make_unique<SimScriptRunner>());
 }
 
 SimSystem::~SimSystem() {
