@@ -15,15 +15,9 @@ constexpr auto listingTimeout = std::chrono::seconds(10);
 
 std::vector<std::pair<std::string, std::string>> parseListing(std::string_view output) {
     std::vector<std::pair<std::string, std::string>> entries;
-    while (!output.empty()) {
-        auto end = output.find('\n');
-        auto line = output.substr(0, end);
-        output = end == std::string_view::npos ? std::string_view() : output.substr(end + 1);
-        if (line.empty())
-            continue;
+    for (auto line : platform::outputLines(output))
         if (auto entry = ShortcutsProvider::parseShortcutLine(line))
             entries.push_back(std::move(*entry));
-    }
     return entries;
 }
 

@@ -94,6 +94,17 @@ int millisecondsUntil(SteadyClock::time_point when, SteadyClock::time_point now)
 
 } // namespace
 
+std::vector<std::string_view> outputLines(std::string_view output) {
+    std::vector<std::string_view> lines;
+    while (!output.empty()) {
+        auto end = output.find('\n');
+        if (end != 0)
+            lines.push_back(output.substr(0, end));
+        output = end == std::string_view::npos ? std::string_view() : output.substr(end + 1);
+    }
+    return lines;
+}
+
 bool isExecutableFile(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&

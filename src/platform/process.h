@@ -4,6 +4,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/failure.h"
@@ -50,6 +51,9 @@ struct ProcessResult {
 // Blocking; call it off the main thread unless the caller bounds it. Fails only when the program
 // cannot be started.
 std::expected<ProcessResult, Failure> runProcess(const ProcessRequest& request);
+
+// The lines of a program's output, split at line feeds, without the empty ones.
+std::vector<std::string_view> outputLines(std::string_view output);
 
 // Whether the path names a regular file that this process may execute.
 bool isExecutableFile(const std::string& path);

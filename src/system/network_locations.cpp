@@ -75,20 +75,16 @@ bool NetworkLocations::compareByName(const Location& a, const Location& b) {
 }
 
 std::vector<NetworkLocations::Location> NetworkLocations::listLocations() const {
-    std::vector<Location> locations;
     auto output = runLocationsTool(toolPath, {}, toolTimeout);
-    if (!output)
-        return locations;
-    std::string_view rest = *output;
-    while (!rest.empty()) {
-        auto end = rest.find('\n');
-        auto line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (line.empty())
-            continue;
+    return output ? locationsInOutput(*output) : std::vector<Location>{};
+}
+
+std::vector<NetworkLocations::Location>
+NetworkLocations::locationsInOutput(std::string_view output) {
+    std::vector<Location> locations;
+    for (auto line : platform::outputLines(output))
         if (auto location = parseLocationLine(line))
             locations.push_back(std::move(*location));
-    }
     std::stable_sort(locations.begin(), locations.end(), compareByName);
     return locations;
 }

@@ -36,6 +36,8 @@ struct NetworkLocations {
     // whether the tool succeeded in time.
     void selectLocation(std::string id, std::function<void(bool)> completion) const;
 
+    // The listing's steps over the tool's output: its locations, sorted.
+    static std::vector<Location> locationsInOutput(std::string_view output);
     static std::optional<Location> parseLocationLine(std::string_view line);
     // Whether a goes before b: by name, an empty one read as "<no name>", in the Finder's order.
     static bool compareByName(const Location& a, const Location& b);

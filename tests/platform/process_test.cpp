@@ -156,3 +156,17 @@ TEST(Process, AWatchdogThatDoesNotFireLeavesTheResultAlone) {
     EXPECT_EQ(result.ending, ProcessResult::Ending::exited);
     EXPECT_EQ(result.exitStatus, 2);
 }
+
+TEST(Process, OutputLinesDropEmptyOnes) {
+    using Lines = std::vector<std::string_view>;
+    std::vector<std::pair<std::string, Lines>> table{
+        {"", Lines{}},
+        {"\n\n", Lines{}},
+        {"one", Lines{"one"}},
+        {"one\n\ntwo\n", Lines{"one", "two"}},
+        {"\nlast", Lines{"last"}},
+        {" \r\n", Lines{" \r"}},
+    };
+    for (auto& [output, lines] : table)
+        EXPECT_EQ(platform::outputLines(output), lines) << output;
+}

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <string>
-#include <sys/types.h>
 
+#include "support/reporting_daemon.h"
 #include "support/temp_dir.h"
 
 // A private D-Bus bus for tests: a dbus-daemon of its own, with its own configuration and socket
@@ -15,10 +15,9 @@ public:
     PrivateBus& operator=(const PrivateBus&) = delete;
 
     // The address to connect to, "unix:path=...".
-    const std::string& address() const { return address_; }
+    const std::string& address() const { return daemon_.line; }
 
 private:
     TempDir dir_;
-    pid_t pid_ = -1;
-    std::string address_;
+    ReportingDaemon daemon_;
 };
