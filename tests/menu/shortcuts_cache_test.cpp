@@ -1,9 +1,9 @@
-#include <cstdlib>
 
 #include "menu/shortcuts_cache.h"
 #include "platform/clock.h"
 #include "platform/sim/sim_main_queue.h"
 #include "support/sim_test.h"
+#include "support/test_data.h"
 
 using namespace std::chrono_literals;
 using menu::ShortcutsCache;
@@ -13,7 +13,7 @@ using menu::ShortcutsProvider;
 namespace {
 
 std::string tool(const std::string& name) {
-    return std::string(std::getenv("REVELA_TEST_DATA")) + "/menu/tools/" + name;
+    return testDataPath("menu/tools/" + name);
 }
 
 class ShortcutsCacheTest : public SimTest {

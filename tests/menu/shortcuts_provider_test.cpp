@@ -1,10 +1,10 @@
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
 
 #include "menu/shortcuts_provider.h"
 #include "support/temp_dir.h"
+#include "support/test_data.h"
 
 using namespace std::chrono_literals;
 using menu::Shortcut;
@@ -16,7 +16,7 @@ using Failure = ShortcutsProvider::Failure;
 namespace {
 
 std::string tool(const std::string& name) {
-    return std::string(std::getenv("REVELA_TEST_DATA")) + "/menu/tools/" + name;
+    return testDataPath("menu/tools/" + name);
 }
 
 constexpr auto resizeID = "4A1B2C3D-0000-4000-8000-000000000001";

@@ -1,5 +1,4 @@
 #include <csignal>
-#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "platform/process.h"
 #include "support/temp_dir.h"
+#include "support/test_data.h"
 
 using namespace std::chrono_literals;
 using platform::ProcessOutput;
@@ -17,7 +17,7 @@ using platform::ProcessResult;
 namespace {
 
 std::string tool(const std::string& name) {
-    return std::string(std::getenv("REVELA_TEST_DATA")) + "/platform/tools/" + name;
+    return testDataPath("platform/tools/" + name);
 }
 
 ProcessResult run(ProcessRequest request) {

@@ -1,6 +1,6 @@
-#include <cstdlib>
 
 #include "support/sim_test.h"
+#include "support/test_data.h"
 #include "system/network_locations.h"
 
 using namespace std::chrono_literals;
@@ -10,7 +10,7 @@ using Location = NetworkLocations::Location;
 namespace {
 
 std::string tool(const std::string& name) {
-    return std::string(std::getenv("REVELA_TEST_DATA")) + "/system/tools/" + name;
+    return testDataPath("system/tools/" + name);
 }
 
 } // namespace
