@@ -1,5 +1,6 @@
 #include "platform/linux/logind_login_window.h"
 
+#include <algorithm>
 #include <array>
 
 namespace platform::linux_desktop {
