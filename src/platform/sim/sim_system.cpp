@@ -1,13 +1,16 @@
 #include "platform/sim/sim_system.h"
 
+#include "platform/sim/sim_alert_presenter.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_file_resources.h"
 #include "platform/sim/sim_hot_keys.h"
 #include "platform/sim/sim_keyboard_input.h"
 #include "platform/sim/sim_log.h"
+#include "platform/sim/sim_login_window.h"
 #include "platform/sim/sim_main_queue.h"
 #include "platform/sim/sim_system_paths.h"
 #include "platform/sim/sim_user_account.h"
+#include "platform/sim/sim_script_runner.h"
 
 namespace platform::sim {
 
@@ -21,6 +24,9 @@ SimSystem::SimSystem() {
     provide<FileResources>(std::make_unique<SimFileResources>());
     provide<HotKeys>(std::make_unique<SimHotKeys>());
     provide<KeyboardInput>(std::make_unique<SimKeyboardInput>(get<SimMainQueue>()));
+    provide<AlertPresenter>(std::make_unique<SimAlertPresenter>());
+    provide<LoginWindow>(std::make_unique<SimLoginWindow>());
+    provide<ScriptRunner>(std::make_unique<SimScriptRunner>());
 }
 
 SimSystem::~SimSystem() {
