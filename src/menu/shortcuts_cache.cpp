@@ -66,4 +66,14 @@ void ShortcutsCache::loadLibrary(Completion completion) {
     });
 }
 
+bool containsShortcutsItem(const std::vector<model::MenuItem>& items) {
+    for (const auto& item : items) {
+        if (item.isHidden)
+            continue;
+        if (item.kind == model::MenuItemKind::shortcuts || containsShortcutsItem(item.children))
+            return true;
+    }
+    return false;
+}
+
 } // namespace menu

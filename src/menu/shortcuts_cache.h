@@ -3,8 +3,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "menu/shortcuts_provider.h"
+#include "model/menu_item.h"
 #include "platform/clock.h"
 
 namespace menu {
@@ -43,5 +45,8 @@ private:
     struct State;
     std::shared_ptr<State> state_;
 };
+
+// Whether the tree holds a visible Shortcuts item; a hidden item hides everything below it.
+bool containsShortcutsItem(const std::vector<model::MenuItem>& items);
 
 } // namespace menu

@@ -89,3 +89,25 @@ TEST_F(ShortcutsCacheTest, ACacheGoneBeforeItsListingEndsIsLeftAlone) {
     sim().runUntilIdle();
     EXPECT_FALSE(called);
 }
+
+TEST(ContainsShortcutsItem, FindsOnlyVisibleShortcutsItemsAtAnyDepth) {
+    using model::MenuItem;
+    using model::MenuItemKind;
+    auto shortcuts = MenuItem(MenuItemKind::shortcuts);
+    auto submenu = [](std::vector<MenuItem> children, bool hidden = false) {
+        MenuItem item(MenuItemKind::submenu);
+        item.children = std::move(children);
+        item.isHidden = hidden;
+        return item;
+    };
+    auto hiddenShortcuts = shortcuts;
+    hiddenShortcuts.isHidden = true;
+
+    EXPECT_FALSE(menu::containsShortcutsItem({}));
+    EXPECT_FALSE(menu::containsShortcutsItem({MenuItem(MenuItemKind::sleep)}));
+    EXPECT_TRUE(menu::containsShortcutsItem({MenuItem(MenuItemKind::sleep), shortcuts}));
+    EXPECT_TRUE(menu::containsShortcutsItem({submenu({submenu({shortcuts})})}));
+    EXPECT_FALSE(menu::containsShortcutsItem({hiddenShortcuts}));
+    EXPECT_FALSE(menu::containsShortcutsItem({submenu({shortcuts}, true)}));
+    EXPECT_TRUE(menu::containsShortcutsItem({submenu({shortcuts}, true), shortcuts}));
+}
