@@ -69,6 +69,7 @@ private:
         std::uint16_t depth = 0;
         std::uint32_t objects = 0;
         std::uint64_t contentBytes = 0;
+        Object object{};
     };
 
     bool readTrailer() {
@@ -192,7 +193,8 @@ private:
         auto found = object(index);
         if (!found)
             return false;
-        const Object& o = *found;
+        const Object o = *found;
+        shape.object = o;
         shape.state = Shape::State::visiting;
         std::uint16_t depth = 1;
         std::uint64_t objects = 1;
@@ -222,12 +224,9 @@ private:
                 const std::size_t child = refAt(o.payload + i * refSize_);
                 if (!analyse(child, level + 1))
                     return false;
-                if (isDictionary && i < o.count) {
-                    auto key = object(child);
-                    if (!key || !isStringKind(key->kind))
-                        return false;
-                }
                 const Shape& childShape = shapes_[child];
+                if (isDictionary && i < o.count && !isStringKind(childShape.object.kind))
+                    return false;
                 depth = std::max<std::uint16_t>(depth, childShape.depth + 1);
                 objects += childShape.objects;
                 contentBytes += childShape.contentBytes;
@@ -292,7 +291,7 @@ private:
     }
 
     PlistValue build(std::size_t index) const {
-        const Object o = *object(index);
+        const Object& o = shapes_[index].object;
         switch (o.kind) {
         case Kind::boolean:
             return PlistValue::boolean(o.marker == 0x09);
