@@ -88,6 +88,10 @@ private:
             return false;
         if (count == 0 || count > (tableEnd - tableOffset) / offsetSize_ || top >= count)
             return false;
+        // More objects than the expanded tree may hold can only be garbage; refusing them bounds
+        // the memory of the analysis.
+        if (count > maximumPlistObjects)
+            return false;
         objectCount_ = static_cast<std::size_t>(count);
         topObject_ = static_cast<std::size_t>(top);
         tableOffset_ = static_cast<std::size_t>(tableOffset);
