@@ -9,8 +9,24 @@
 #include "platform/system_paths.h"
 #include "platform/linux/x11_hot_keys.h"
 #include "platform/linux/x11_keyboard_input.h"
+#include "platform/application_domains.h"
+#include "platform/bundle.h"
+#include "platform/file_defaults_domain.h"
+#include "platform/linux/linux_paths.h"
+#include "platform/linux/qt_main_queue.h"
+#include "platform/user_defaults.h"
 
 namespace platform::linux_desktop {
+
+namespace {
+// The application's domain is named for its bundle identifier.
+std::string applicationDomainName(const Bundle& bundle) {
+    auto identifier = bundle.objectForInfoDictionaryKey("CFBundleIdentifier");
+    if (identifier && identifier->asString() && isPlainBundleIdentifier(*identifier->asString()))
+        return *identifier->asString();
+    return "com.quellwright.PomodeckRevela";
+}
+} // namespace
 
 LinuxSystem::LinuxSystem() {
     provide<Clock>(std::make_unique<RealClock>());
@@ -27,6 +43,11 @@ LinuxSystem::LinuxSystem() {
     auto systemBus = [] { return QDBusConnection::systemBus(); };
     provide<LoginWindow>(std::make_unique<LogindLoginWindow>(systemBus, alerts));
     provide<ScriptRunner>(std::make_unique<LinuxScriptRunner>(systemBus));
+    auto& bundle = provide<Bundle>(std::make_unique<Bundle>(resourcesFolder()));
+    provide<UserDefaults>(std::make_unique<UserDefaults>(std::make_unique<FileDefaultsDomain>(
+        configFolder() / (applicationDomainName(bundle) + ".plist"))));
+    provide<ApplicationDomains>(
+        std::make_unique<ApplicationDomains>(configFolder() / "other-domains"));
 }
 
 LinuxSystem::~LinuxSystem() {

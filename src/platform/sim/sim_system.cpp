@@ -1,6 +1,9 @@
 #include "platform/sim/sim_system.h"
 
 #include "platform/sim/sim_alert_presenter.h"
+#include "platform/application_domains.h"
+#include "platform/bundle.h"
+#include "platform/memory_defaults_domain.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_file_resources.h"
 #include "platform/sim/sim_hot_keys.h"
@@ -11,6 +14,9 @@
 #include "platform/sim/sim_system_paths.h"
 #include "platform/sim/sim_user_account.h"
 #include "platform/sim/sim_script_runner.h"
+#include "platform/user_defaults.h"
+
+#include <cstdlib>
 
 namespace platform::sim {
 
@@ -27,6 +33,10 @@ SimSystem::SimSystem() {
     provide<AlertPresenter>(std::make_unique<SimAlertPresenter>());
     provide<LoginWindow>(std::make_unique<SimLoginWindow>());
     provide<ScriptRunner>(std::make_unique<SimScriptRunner>());
+    const char* resources = std::getenv("REVELA_RESOURCES");
+    provide<Bundle>(std::make_unique<Bundle>(resources ? resources : ""));
+    provide<UserDefaults>(std::make_unique<UserDefaults>(std::make_unique<MemoryDefaultsDomain>()));
+    provide<ApplicationDomains>(std::make_unique<ApplicationDomains>(""));
 }
 
 SimSystem::~SimSystem() {
