@@ -93,10 +93,11 @@ std::expected<HotKeyRef, Failure> X11HotKeys::registerHotKey(std::uint16_t keyCo
         return std::unexpected(
             hotKeyFailure(hot_key_error::exists, "The hot key is already registered."));
 
-    // One grab at a time, each checked, so a refusal is known here and undone completely.
+    // One grab at a time, each checked, so a refusal is known here and undone completely. Not
+    // owner events: the press comes to the root window even when one of ours has the focus.
     auto variants = lockVariants(grab.numLock);
     for (std::size_t i = 0; i < variants.size(); ++i) {
-        auto cookie = xcb_grab_key_checked(connection_, 1, root_, grab.modifiers | variants[i],
+        auto cookie = xcb_grab_key_checked(connection_, 0, root_, grab.modifiers | variants[i],
                                            grab.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         XcbReply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
         if (!error)
