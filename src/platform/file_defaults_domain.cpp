@@ -51,7 +51,9 @@ std::expected<void, Failure> FileDefaultsDomain::write(const PlistValue& diction
     if (error)
         return std::unexpected(Failure::posix(error.value(), context));
 
-    std::string temporary = (folder / ("." + path_.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name.append(path_.filename().string()).append(".XXXXXX");
+    std::string temporary = (folder / name).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return std::unexpected(Failure::posix(errno, context));
