@@ -32,6 +32,15 @@ public:
         return it == facilities_.end() ? nullptr : static_cast<Facility*>(it->second);
     }
 
+    // A shared instance of the program (such as the preferences): made on first use with make(),
+    // kept while this system is installed, destroyed before the facilities.
+    template <class T, class Make>
+    T& sharedInstance(Make&& make) {
+        if (auto* existing = find<T>())
+            return *existing;
+        return provide<T, T>(make());
+    }
+
     static System& current();
     static bool isInstalled();
     // Installs a system for the process and returns the one it replaces, if any.

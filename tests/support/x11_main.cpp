@@ -1,12 +1,12 @@
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
-#include <cstdlib>
-
 #include "platform/linux/linux_system.h"
 #include "support/temp_dir.h"
 #include "support/x11_test.h"
 #include "support/x_server.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdlib>
 
 bool pumpEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     QElapsedTimer timer;

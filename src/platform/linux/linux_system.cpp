@@ -1,13 +1,19 @@
 #include "platform/linux/linux_system.h"
 
+#include "platform/file_resources.h"
+#include "platform/linux/passwd_user_account.h"
+#include "platform/linux/linux_script_runner.h"
+#include "platform/linux/logind_login_window.h"
+#include "platform/linux/qt_alert_presenter.h"
+#include "platform/linux/qt_main_queue.h"
+#include "platform/system_paths.h"
+#include "platform/linux/x11_hot_keys.h"
+#include "platform/linux/x11_keyboard_input.h"
 #include "platform/application_domains.h"
 #include "platform/bundle.h"
 #include "platform/file_defaults_domain.h"
-#include "platform/file_resources.h"
 #include "platform/linux/linux_paths.h"
-#include "platform/linux/passwd_user_account.h"
 #include "platform/linux/qt_main_queue.h"
-#include "platform/system_paths.h"
 #include "platform/user_defaults.h"
 
 namespace platform::linux_desktop {
@@ -31,6 +37,12 @@ LinuxSystem::LinuxSystem() {
     provide<UserAccount>(std::make_unique<PasswdUserAccount>());
     provide<FileResources>(
         std::make_unique<MountTableFileResources>("/proc/self/mountinfo", "/dev/disk/by-label"));
+    provide<HotKeys>(std::make_unique<X11HotKeys>());
+    provide<KeyboardInput>(std::make_unique<X11KeyboardInput>());
+    auto& alerts = provide<AlertPresenter>(std::make_unique<QtAlertPresenter>());
+    auto systemBus = [] { return QDBusConnection::systemBus(); };
+    provide<LoginWindow>(std::make_unique<LogindLoginWindow>(systemBus, alerts));
+    provide<ScriptRunner>(std::make_unique<LinuxScriptRunner>(systemBus));
     auto& bundle = provide<Bundle>(std::make_unique<Bundle>(resourcesFolder()));
     provide<UserDefaults>(std::make_unique<UserDefaults>(std::make_unique<FileDefaultsDomain>(
         configFolder() / (applicationDomainName(bundle) + ".plist"))));

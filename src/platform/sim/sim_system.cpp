@@ -1,14 +1,19 @@
 #include "platform/sim/sim_system.h"
 
+#include "platform/sim/sim_alert_presenter.h"
 #include "platform/application_domains.h"
 #include "platform/bundle.h"
 #include "platform/memory_defaults_domain.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_file_resources.h"
+#include "platform/sim/sim_hot_keys.h"
+#include "platform/sim/sim_keyboard_input.h"
 #include "platform/sim/sim_log.h"
+#include "platform/sim/sim_login_window.h"
 #include "platform/sim/sim_main_queue.h"
 #include "platform/sim/sim_system_paths.h"
 #include "platform/sim/sim_user_account.h"
+#include "platform/sim/sim_script_runner.h"
 #include "platform/user_defaults.h"
 
 #include <cstdlib>
@@ -23,18 +28,33 @@ SimSystem::SimSystem() {
     provide<SystemPaths>(std::make_unique<SimSystemPaths>());
     provide<UserAccount>(std::make_unique<SimUserAccount>());
     provide<FileResources>(std::make_unique<SimFileResources>());
+    provide<HotKeys>(std::make_unique<SimHotKeys>());
+    provide<KeyboardInput>(std::make_unique<SimKeyboardInput>(get<SimMainQueue>()));
+    provide<AlertPresenter>(std::make_unique<SimAlertPresenter>());
+    provide<LoginWindow>(std::make_unique<SimLoginWindow>());
+    provide<ScriptRunner>(std::make_unique<SimScriptRunner>());
     const char* resources = std::getenv("REVELA_RESOURCES");
     provide<Bundle>(std::make_unique<Bundle>(resources ? resources : ""));
     provide<UserDefaults>(std::make_unique<UserDefaults>(std::make_unique<MemoryDefaultsDomain>()));
     provide<ApplicationDomains>(std::make_unique<ApplicationDomains>(""));
 }
 
-SimSystem::~SimSystem() { destroyFacilities(); }
+SimSystem::~SimSystem() {
+    destroyFacilities();
+}
 
-SimClock& SimSystem::clock() { return get<SimClock>(); }
-SimMainQueue& SimSystem::queue() { return get<SimMainQueue>(); }
-SimBackgroundQueue& SimSystem::backgroundQueue() { return get<SimBackgroundQueue>(); }
-SimLog& SimSystem::logSink() { return get<SimLog>(); }
+SimClock& SimSystem::clock() {
+    return get<SimClock>();
+}
+SimMainQueue& SimSystem::queue() {
+    return get<SimMainQueue>();
+}
+SimBackgroundQueue& SimSystem::backgroundQueue() {
+    return get<SimBackgroundQueue>();
+}
+SimLog& SimSystem::logSink() {
+    return get<SimLog>();
+}
 
 void SimSystem::runUntilIdle() {
     while (backgroundQueue().runPending() + queue().runPending() > 0) {
