@@ -7,7 +7,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$program" --write-menu="$work/menu.bplist"
-"$program" --benchmark_repetitions=5 --benchmark_out="$work/ours.json" --benchmark_out_format=json
+"$program" --benchmark_repetitions=5 --benchmark_display_aggregates_only=true --benchmark_out="$work/ours.json" --benchmark_out_format=json
 
 python3 - "$work/menu.bplist" "$work/ours.json" <<'PY'
 import json, plistlib, sys, time
