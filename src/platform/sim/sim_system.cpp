@@ -1,8 +1,13 @@
 #include "platform/sim/sim_system.h"
 
+#include <cstdlib>
+
+#include "platform/image.h"
 #include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_log.h"
 #include "platform/sim/sim_main_queue.h"
+#include "platform/sim/sim_window_system.h"
 
 namespace platform::sim {
 
@@ -11,6 +16,15 @@ SimSystem::SimSystem() {
     provide<MainQueue>(std::make_unique<SimMainQueue>(clock));
     provide<BackgroundQueue>(std::make_unique<SimBackgroundQueue>());
     provide<Log>(std::make_unique<SimLog>());
+    provide<Screens>(std::make_unique<SimScreens>());
+    provide<WindowServer>(std::make_unique<SimWindowServer>());
+    provide<WindowSystem>(std::make_unique<SimWindowSystem>());
+    provide<Pointer>(std::make_unique<SimPointer>());
+    provide<LoginItems>(std::make_unique<SimLoginItems>());
+    provide<Volumes>(std::make_unique<SimVolumes>());
+    const char* resources = std::getenv("REVELA_RESOURCES");
+    provide<SymbolImages>(std::make_unique<SymbolImages>(
+        resources ? std::filesystem::path(resources) / "symbols" : std::filesystem::path()));
 }
 
 SimSystem::~SimSystem() {
