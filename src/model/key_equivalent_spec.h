@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace model {
 
@@ -33,7 +34,14 @@ struct KeyEquivalentSpec {
     std::size_t hash() const;
 };
 
+// Key name ("f1" to "f15", "esc") → virtual key code.
+const std::unordered_map<std::string, std::uint16_t>& namedKeyCodes();
 // Virtual key code of a named key, looked up by the lowercased name.
 std::optional<std::uint16_t> namedKeyCode(std::string_view name);
 
 } // namespace model
+
+template <>
+struct std::hash<model::KeyEquivalentSpec> {
+    std::size_t operator()(const model::KeyEquivalentSpec& value) const { return value.hash(); }
+};

@@ -35,3 +35,8 @@ struct MenuItem {
 };
 
 } // namespace model
+
+template <>
+struct std::hash<model::MenuItem> {
+    std::size_t operator()(const model::MenuItem& value) const { return value.hash(); }
+};

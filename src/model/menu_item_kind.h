@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace model {
 
@@ -85,9 +87,22 @@ private:
     std::string unknownText_;
 };
 
+// The fixed kind of a raw kind string, matched without regard to case; else unknown carrying the
+// text unchanged.
 MenuItemKind kindFromRawString(std::string_view text);
+// Lowercased raw string → fixed kind, for all forty-nine fixed kinds.
+const std::unordered_map<std::string, MenuItemKind::Case>& kindsByRawString();
+
+// The kind that an older item's four-letter command code stands for, matched after lowercasing.
 std::optional<MenuItemKind> legacyCommandKind(std::string_view code);
+// Lowercased command code → kind.
+const std::unordered_map<std::string, MenuItemKind::Case>& legacyCommandCodes();
 // "Log Out " and the logged-in user's full name, or "Log Out"; read anew on every call.
 std::string logOutTitle();
 
 } // namespace model
+
+template <>
+struct std::hash<model::MenuItemKind> {
+    std::size_t operator()(const model::MenuItemKind& value) const { return value.hash(); }
+};

@@ -5,6 +5,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -66,18 +67,24 @@ private:
     Storage storage_;
 };
 
-// Limits that keep a hostile file from exhausting the stack or memory: nesting depth, and the
-// number of objects once shared references are expanded.
+// Limits that keep a hostile file from exhausting the stack or memory: nesting depth (a lone
+// value has depth 1, a container one more than its deepest element), and the number of objects
+// once shared references are expanded (every value and every dictionary key counts one).
 inline constexpr int maximumPlistDepth = 512;
 inline constexpr std::size_t maximumPlistObjects = 1'000'000;
+// A binary file's shared references may make its text and data take at most this many bytes more
+// than the file itself.
+inline constexpr std::size_t maximumPlistSharedBytes = 64u << 20;
 
-// Reads a property list in the binary or the XML format. A malformed or over-limit input fails
-// with the Cocoa error propertyListReadCorrupt.
+// Reads a property list in the binary or the XML format, told apart by the header. A malformed
+// or over-limit input fails with the Cocoa error propertyListReadCorrupt.
 std::expected<PlistValue, Failure> readPropertyList(std::span<const std::uint8_t> bytes);
-// Writes the binary format ("bplist00"). Fails with propertyListWriteInvalid on values the
-// format cannot hold.
+std::expected<PlistValue, Failure> readPropertyList(std::string_view bytes);
+// Writes the binary format ("bplist00"); the same value always gives the same bytes. Fails with
+// propertyListWriteInvalid on text that is not UTF-8 and on values over the reading limits.
 std::expected<std::vector<std::uint8_t>, Failure> writeBinaryPropertyList(const PlistValue& value);
-// Writes the XML format.
+// Writes the XML format, UTF-8. Dates are written in whole seconds, as the format has them. Fails
+// like the binary writer, and on dates outside the years 1 to 9999.
 std::expected<std::string, Failure> writeXmlPropertyList(const PlistValue& value);
 
 } // namespace platform

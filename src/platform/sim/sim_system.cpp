@@ -5,8 +5,13 @@
 #include "platform/image.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_file_resources.h"
+#include "platform/sim/sim_hot_keys.h"
+#include "platform/sim/sim_keyboard_input.h"
 #include "platform/sim/sim_log.h"
 #include "platform/sim/sim_main_queue.h"
+#include "platform/sim/sim_system_paths.h"
+#include "platform/sim/sim_user_account.h"
 #include "platform/sim/sim_window_system.h"
 
 namespace platform::sim {
@@ -16,6 +21,11 @@ SimSystem::SimSystem() {
     provide<MainQueue>(std::make_unique<SimMainQueue>(clock));
     provide<BackgroundQueue>(std::make_unique<SimBackgroundQueue>());
     provide<Log>(std::make_unique<SimLog>());
+    provide<SystemPaths>(std::make_unique<SimSystemPaths>());
+    provide<UserAccount>(std::make_unique<SimUserAccount>());
+    provide<FileResources>(std::make_unique<SimFileResources>());
+    provide<HotKeys>(std::make_unique<SimHotKeys>());
+    provide<KeyboardInput>(std::make_unique<SimKeyboardInput>(get<SimMainQueue>()));
     provide<Screens>(std::make_unique<SimScreens>());
     provide<WindowServer>(std::make_unique<SimWindowServer>());
     provide<WindowSystem>(std::make_unique<SimWindowSystem>());

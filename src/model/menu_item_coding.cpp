@@ -1,0 +1,488 @@
+#include "model/menu_item_coding.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "platform/base64.h"
+#include "platform/text.h"
+
+namespace model {
+
+namespace {
+
+using platform::Failure;
+using platform::PlistValue;
+template <class T>
+using Result = std::expected<T, Failure>;
+using Json = nlohmann::json;
+
+Failure missingValue(std::string_view key) {
+    return Failure::cocoa(coder_error::valueNotFound,
+                          "The data couldn’t be read because it is missing. (No value for key “" +
+                              std::string(key) + "”.)");
+}
+
+Failure corrupt(std::string_view detail) {
+    return Failure::cocoa(coder_error::readCorrupt,
+                          "The data couldn’t be read because it isn’t in the correct format. (" +
+                              std::string(detail) + ")");
+}
+
+Failure wrongType(std::string_view key) {
+    return corrupt("The value for key “" + std::string(key) + "” has the wrong type.");
+}
+
+Failure tooDeep() {
+    return corrupt("Items are nested more than " + std::to_string(maximumItemDepth) +
+                   " levels deep.");
+}
+
+// Property-list values as the coded form's containers and scalars.
+struct PlistFormat {
+    using Value = PlistValue;
+    using Object = PlistValue::Dictionary;
+
+    static bool isObject(const Value& value) { return value.asDictionary() != nullptr; }
+    static const Value* member(const Value& object, std::string_view key) {
+        return object.find(key);
+    }
+    static const std::string* string(const Value& value) { return value.asString(); }
+    static std::optional<bool> boolean(const Value& value) {
+        auto* flag = value.asBoolean();
+        return flag ? std::optional(*flag) : std::nullopt;
+    }
+    static std::optional<std::int64_t> integer(const Value& value) {
+        auto* number = value.asInteger();
+        return number ? std::optional(*number) : std::nullopt;
+    }
+    static std::optional<std::vector<std::uint8_t>> data(const Value& value) {
+        auto* bytes = value.asData();
+        return bytes ? std::optional(*bytes) : std::nullopt;
+    }
+    static const PlistValue::Array* array(const Value& value) { return value.asArray(); }
+    template <class Visit>
+    static void forEachMember(const Value& object, Visit&& visit) {
+        for (auto& [key, value] : *object.asDictionary())
+            visit(key, value);
+    }
+
+    static Value makeString(std::string text) { return PlistValue::string(std::move(text)); }
+    static Value makeBoolean(bool flag) { return PlistValue::boolean(flag); }
+    static Value makeInteger(std::int64_t number) { return PlistValue::integer(number); }
+    static Value makeData(const std::vector<std::uint8_t>& bytes) {
+        return PlistValue::data(bytes);
+    }
+    static Value makeArray(std::vector<Value> elements) {
+        return PlistValue::array(std::move(elements));
+    }
+    static void set(Object& object, std::string_view key, Value value) {
+        object.insert_or_assign(std::string(key), std::move(value));
+    }
+    static Value finish(Object object) { return PlistValue::dictionary(std::move(object)); }
+};
+
+// JSON values; data is Base64 text.
+struct JsonFormat {
+    using Value = Json;
+    using Object = Json;
+
+    static bool isObject(const Value& value) { return value.is_object(); }
+    static const Value* member(const Value& object, std::string_view key) {
+        auto found = object.find(key);
+        return found == object.end() ? nullptr : &*found;
+    }
+    static const std::string* string(const Value& value) {
+        return value.is_string() ? value.get_ptr<const std::string*>() : nullptr;
+    }
+    static std::optional<bool> boolean(const Value& value) {
+        return value.is_boolean() ? std::optional(value.get<bool>()) : std::nullopt;
+    }
+    static std::optional<std::int64_t> integer(const Value& value) {
+        if (value.is_number_unsigned()) {
+            auto number = value.get<std::uint64_t>();
+            if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                return std::nullopt;
+            return static_cast<std::int64_t>(number);
+        }
+        if (value.is_number_integer())
+            return value.get<std::int64_t>();
+        return std::nullopt;
+    }
+    static std::optional<std::vector<std::uint8_t>> data(const Value& value) {
+        auto* text = string(value);
+        return text ? platform::base64::decode(*text) : std::nullopt;
+    }
+    static const Json::array_t* array(const Value& value) {
+        return value.is_array() ? value.get_ptr<const Json::array_t*>() : nullptr;
+    }
+    template <class Visit>
+    static void forEachMember(const Value& object, Visit&& visit) {
+        for (auto& [key, value] : object.items())
+            visit(key, value);
+    }
+
+    static Value makeString(std::string text) { return Json(std::move(text)); }
+    static Value makeBoolean(bool flag) { return Json(flag); }
+    static Value makeInteger(std::int64_t number) { return Json(number); }
+    static Value makeData(const std::vector<std::uint8_t>& bytes) {
+        return Json(platform::base64::encode(bytes));
+    }
+    static Value makeArray(std::vector<Value> elements) {
+        return Json::array_t(std::make_move_iterator(elements.begin()),
+                             std::make_move_iterator(elements.end()));
+    }
+    static void set(Object& object, std::string_view key, Value value) {
+        object[std::string(key)] = std::move(value);
+    }
+    static Value finish(Object object) {
+        if (object.is_null())
+            object = Json::object();
+        return object;
+    }
+};
+
+// ---- reading
+
+template <class F>
+Result<const typename F::Value*> required(const typename F::Value& object, std::string_view key) {
+    auto* value = F::member(object, key);
+    if (!value)
+        return std::unexpected(missingValue(key));
+    return value;
+}
+
+template <class F>
+Result<std::string> requiredString(const typename F::Value& object, std::string_view key) {
+    auto value = required<F>(object, key);
+    if (!value)
+        return std::unexpected(value.error());
+    auto* text = F::string(**value);
+    if (!text)
+        return std::unexpected(wrongType(key));
+    return *text;
+}
+
+template <class F>
+Result<bool> requiredBoolean(const typename F::Value& object, std::string_view key) {
+    auto value = required<F>(object, key);
+    if (!value)
+        return std::unexpected(value.error());
+    auto flag = F::boolean(**value);
+    if (!flag)
+        return std::unexpected(wrongType(key));
+    return *flag;
+}
+
+// A key that may be missing; present with the wrong type fails.
+template <class F>
+Result<std::optional<std::string>> optionalString(const typename F::Value& object,
+                                                  std::string_view key) {
+    auto* value = F::member(object, key);
+    if (!value)
+        return std::nullopt;
+    auto* text = F::string(*value);
+    if (!text)
+        return std::unexpected(wrongType(key));
+    return std::optional(*text);
+}
+
+// The text of a character trigger: up to three code points (the longest that an upper-case
+// mapping makes, such as "SS" for ß) whole, else the first character.
+std::string characterTriggerText(const std::string& text) {
+    if (platform::text::codePointCount(text) <= 3)
+        return text;
+    return platform::text::firstCharacter(text);
+}
+
+template <class F>
+Result<KeyEquivalentSpec::Trigger> decodeTrigger(const typename F::Value& value) {
+    if (!F::isObject(value))
+        return std::unexpected(wrongType("trigger"));
+    auto character = optionalString<F>(value, "character");
+    if (!character)
+        return std::unexpected(character.error());
+    if (*character && !(*character)->empty())
+        return KeyEquivalentSpec::Trigger::character(characterTriggerText(**character));
+    auto named = requiredString<F>(value, "named");
+    if (!named)
+        return std::unexpected(named.error());
+    return KeyEquivalentSpec::Trigger::named(std::move(*named));
+}
+
+template <class F>
+Result<KeyEquivalentSpec> decodeKeyEquivalent(const typename F::Value& value) {
+    if (!F::isObject(value))
+        return std::unexpected(wrongType("keyEquivalent"));
+    KeyEquivalentSpec spec;
+    auto trigger = required<F>(value, "trigger");
+    if (!trigger)
+        return std::unexpected(trigger.error());
+    auto decoded = decodeTrigger<F>(**trigger);
+    if (!decoded)
+        return std::unexpected(decoded.error());
+    spec.trigger = std::move(*decoded);
+    for (auto [key, field] :
+         {std::pair{"shift", &spec.shift}, std::pair{"option", &spec.option},
+          std::pair{"control", &spec.control}, std::pair{"noCommand", &spec.noCommand}}) {
+        auto flag = requiredBoolean<F>(value, key);
+        if (!flag)
+            return std::unexpected(flag.error());
+        *field = *flag;
+    }
+    return spec;
+}
+
+template <class F>
+Result<ItemLocation> decodeLocation(const typename F::Value& value) {
+    if (!F::isObject(value))
+        return std::unexpected(wrongType("location"));
+    ItemLocation location;
+    if (auto* bookmark = F::member(value, "bookmark")) {
+        auto bytes = F::data(*bookmark);
+        if (!bytes)
+            return std::unexpected(wrongType("bookmark"));
+        location.bookmark = std::move(*bytes);
+    }
+    auto path = optionalString<F>(value, "path");
+    if (!path)
+        return std::unexpected(path.error());
+    location.path = std::move(*path);
+    auto name = optionalString<F>(value, "displayName");
+    if (!name)
+        return std::unexpected(name.error());
+    location.displayName = std::move(*name);
+    return location;
+}
+
+template <class F>
+Result<std::vector<MenuItem>> decodeItems(const typename F::Value& value, int depth);
+
+template <class F>
+Result<MenuItem> decodeItem(const typename F::Value& value, int depth) {
+    if (depth > maximumItemDepth)
+        return std::unexpected(tooDeep());
+    if (!F::isObject(value))
+        return std::unexpected(corrupt("An item is not a keyed value."));
+
+    auto idText = requiredString<F>(value, "id");
+    if (!idText)
+        return std::unexpected(idText.error());
+    auto id = platform::Uuid::parse(*idText);
+    if (!id)
+        return std::unexpected(corrupt("Attempted to decode UUID from invalid UUID string."));
+    auto kindText = requiredString<F>(value, "kind");
+    if (!kindText)
+        return std::unexpected(kindText.error());
+
+    MenuItem item(kindFromRawString(*kindText));
+    item.id = *id;
+
+    auto title = optionalString<F>(value, "title");
+    if (!title)
+        return std::unexpected(title.error());
+    item.title = std::move(*title);
+
+    auto children = required<F>(value, "children");
+    if (!children)
+        return std::unexpected(children.error());
+    auto decodedChildren = decodeItems<F>(**children, depth + 1);
+    if (!decodedChildren)
+        return std::unexpected(decodedChildren.error());
+    item.children = std::move(*decodedChildren);
+
+    if (auto* location = F::member(value, "location")) {
+        auto decoded = decodeLocation<F>(*location);
+        if (!decoded)
+            return std::unexpected(decoded.error());
+        item.location = std::move(*decoded);
+    }
+    if (auto* keyEquivalent = F::member(value, "keyEquivalent")) {
+        auto decoded = decodeKeyEquivalent<F>(*keyEquivalent);
+        if (!decoded)
+            return std::unexpected(decoded.error());
+        item.keyEquivalent = std::move(*decoded);
+    }
+
+    auto hidden = requiredBoolean<F>(value, "isHidden");
+    if (!hidden)
+        return std::unexpected(hidden.error());
+    item.isHidden = *hidden;
+
+    if (auto* scanDepth = F::member(value, "scanDepth")) {
+        auto number = F::integer(*scanDepth);
+        if (!number)
+            return std::unexpected(wrongType("scanDepth"));
+        item.scanDepth = *number;
+    }
+
+    auto unrecognized = required<F>(value, "unrecognizedKeys");
+    if (!unrecognized)
+        return std::unexpected(unrecognized.error());
+    if (!F::isObject(**unrecognized))
+        return std::unexpected(wrongType("unrecognizedKeys"));
+    bool allTexts = true;
+    F::forEachMember(**unrecognized, [&](const std::string& key, const auto& member) {
+        auto* text = F::string(member);
+        if (text)
+            item.unrecognizedKeys.emplace(key, *text);
+        else
+            allTexts = false;
+    });
+    if (!allTexts)
+        return std::unexpected(wrongType("unrecognizedKeys"));
+    return item;
+}
+
+template <class F>
+Result<std::vector<MenuItem>> decodeItems(const typename F::Value& value, int depth) {
+    auto* elements = F::array(value);
+    if (!elements)
+        return std::unexpected(corrupt("Expected an array of items."));
+    std::vector<MenuItem> items;
+    items.reserve(elements->size());
+    for (auto& element : *elements) {
+        auto item = decodeItem<F>(element, depth);
+        if (!item)
+            return std::unexpected(item.error());
+        items.push_back(std::move(*item));
+    }
+    return items;
+}
+
+// ---- writing
+
+template <class F>
+typename F::Value encodeKeyEquivalent(const KeyEquivalentSpec& spec) {
+    typename F::Object trigger;
+    F::set(trigger,
+           spec.trigger.kind == KeyEquivalentSpec::Trigger::Case::character ? "character" : "named",
+           F::makeString(spec.trigger.text));
+    typename F::Object object;
+    F::set(object, "trigger", F::finish(std::move(trigger)));
+    F::set(object, "shift", F::makeBoolean(spec.shift));
+    F::set(object, "option", F::makeBoolean(spec.option));
+    F::set(object, "control", F::makeBoolean(spec.control));
+    F::set(object, "noCommand", F::makeBoolean(spec.noCommand));
+    return F::finish(std::move(object));
+}
+
+template <class F>
+typename F::Value encodeLocation(const ItemLocation& location) {
+    typename F::Object object;
+    if (location.bookmark)
+        F::set(object, "bookmark", F::makeData(*location.bookmark));
+    if (location.path)
+        F::set(object, "path", F::makeString(*location.path));
+    if (location.displayName)
+        F::set(object, "displayName", F::makeString(*location.displayName));
+    return F::finish(std::move(object));
+}
+
+template <class F>
+Result<typename F::Value> encodeItem(const MenuItem& item, int depth);
+
+template <class F>
+Result<typename F::Value> encodeItems(const std::vector<MenuItem>& items, int depth) {
+    std::vector<typename F::Value> elements;
+    elements.reserve(items.size());
+    for (auto& item : items) {
+        auto encoded = encodeItem<F>(item, depth);
+        if (!encoded)
+            return std::unexpected(encoded.error());
+        elements.push_back(std::move(*encoded));
+    }
+    return F::makeArray(std::move(elements));
+}
+
+template <class F>
+Result<typename F::Value> encodeItem(const MenuItem& item, int depth) {
+    if (depth > maximumItemDepth)
+        return std::unexpected(Failure::cocoa(
+            coder_error::invalidValue,
+            "The data couldn’t be written because it isn’t in the correct format. (Items are "
+            "nested more than " +
+                std::to_string(maximumItemDepth) + " levels deep.)"));
+    auto children = encodeItems<F>(item.children, depth + 1);
+    if (!children)
+        return std::unexpected(children.error());
+    typename F::Object object;
+    F::set(object, "id", F::makeString(item.id.string()));
+    F::set(object, "kind", F::makeString(item.kind.rawString()));
+    if (item.title)
+        F::set(object, "title", F::makeString(*item.title));
+    F::set(object, "children", std::move(*children));
+    if (item.location)
+        F::set(object, "location", encodeLocation<F>(*item.location));
+    if (item.keyEquivalent)
+        F::set(object, "keyEquivalent", encodeKeyEquivalent<F>(*item.keyEquivalent));
+    F::set(object, "isHidden", F::makeBoolean(item.isHidden));
+    if (item.scanDepth)
+        F::set(object, "scanDepth", F::makeInteger(*item.scanDepth));
+    typename F::Object unrecognized;
+    for (auto& [key, value] : item.unrecognizedKeys)
+        F::set(unrecognized, key, F::makeString(value));
+    F::set(object, "unrecognizedKeys", F::finish(std::move(unrecognized)));
+    return F::finish(std::move(object));
+}
+
+// JSON nesting beyond this is refused before parsing; the deepest item tree needs far less.
+constexpr int maximumJsonDepth = 512;
+
+bool nestsTooDeeply(std::string_view json) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maximumJsonDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::expected<PlistValue, Failure> encodePlistItems(const std::vector<MenuItem>& items) {
+    return encodeItems<PlistFormat>(items, 1);
+}
+
+std::expected<std::vector<MenuItem>, Failure> decodePlistItems(const PlistValue& array) {
+    return decodeItems<PlistFormat>(array, 1);
+}
+
+std::expected<std::string, Failure> encodeJsonItem(const MenuItem& item) {
+    auto value = encodeItem<JsonFormat>(item, 1);
+    if (!value)
+        return std::unexpected(value.error());
+    try {
+        return value->dump();
+    } catch (const Json::exception&) {
+        return std::unexpected(Failure::cocoa(
+            coder_error::invalidValue,
+            "The data couldn’t be written because it isn’t in the correct format. (A text is "
+            "not valid UTF-8.)"));
+    }
+}
+
+std::expected<MenuItem, Failure> decodeJsonItem(std::string_view json) {
+    if (nestsTooDeeply(json))
+        return std::unexpected(corrupt("The JSON text is nested too deeply."));
+    auto value = Json::parse(json, nullptr, false);
+    if (value.is_discarded())
+        return std::unexpected(
+            Failure::cocoa(coder_error::readCorrupt,
+                           "The data couldn’t be read because it isn’t in the correct format."));
+    return decodeItem<JsonFormat>(value, 1);
+}
+
+} // namespace model

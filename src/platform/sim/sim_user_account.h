@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "platform/user_account.h"
+
+namespace platform::sim {
+
+class SimUserAccount : public UserAccount {
+public:
+    std::string fullName() const override { return name; }
+    std::string name;
+};
+
+} // namespace platform::sim
