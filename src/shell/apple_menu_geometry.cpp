@@ -101,8 +101,8 @@ AppleMenuGeometry::menuBarWindowBounds(const std::optional<SpaceSet>& activeSpac
     SpaceSet covered;
     auto& server = platform::windowServer();
     for (auto& window : visibleMenuBarWindows(cache, activeSpaces)) {
-        auto answer = server.copyWindowInfo(platform::window_list_option::includingWindow,
-                                            window.id);
+        auto answer =
+            server.copyWindowInfo(platform::window_list_option::includingWindow, window.id);
         auto* array = answer ? answer->asArray() : nullptr;
         bool dictionaries =
             array && std::all_of(array->begin(), array->end(),

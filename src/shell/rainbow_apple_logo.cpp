@@ -11,7 +11,7 @@ using platform::Rect;
 
 const std::array<Color, 6>& rainbowStripeColors() {
     static const std::array<Color, 6> colors = [] {
-        constexpr int table[6][3] = {{94, 189, 62}, {255, 185, 0}, {247, 130, 0},
+        constexpr int table[6][3] = {{94, 189, 62}, {255, 185, 0},  {247, 130, 0},
                                      {226, 56, 56}, {151, 57, 153}, {0, 156, 223}};
         std::array<Color, 6> result;
         for (int i = 0; i < 6; ++i)
@@ -22,9 +22,13 @@ const std::array<Color, 6>& rainbowStripeColors() {
 }
 
 const std::array<double, 7>& rainbowStripeBoundaries() {
-    static constexpr std::array<double, 7> boundaries = {
-        0, 0.3618546845124283, 0.4894837476099427, 0.6171128107074569, 0.7447418738049714,
-        0.8724665391969408, 1};
+    static constexpr std::array<double, 7> boundaries = {0,
+                                                         0.3618546845124283,
+                                                         0.4894837476099427,
+                                                         0.6171128107074569,
+                                                         0.7447418738049714,
+                                                         0.8724665391969408,
+                                                         1};
     return boundaries;
 }
 
@@ -107,8 +111,8 @@ void drawRainbowAppleLogo(double height) {
     for (int i = 1; i <= 6; ++i) {
         double top = box.maxY() - box.height * boundaries[i - 1];
         double bottom = box.maxY() - box.height * boundaries[i];
-        canvas->fillRect({box.minX(), bottom, box.width, top - bottom}, rainbowStripeColors()[i - 1],
-                         context->compositingOperation);
+        canvas->fillRect({box.minX(), bottom, box.width, top - bottom},
+                         rainbowStripeColors()[i - 1], context->compositingOperation);
     }
     canvas->restoreGState();
 }

@@ -22,7 +22,8 @@ struct MenuBarVisibility {
 
     // Looked up on first use, once for the installed system.
     static const WindowServerFunctions& windowServerFunctions();
-    static std::optional<std::set<platform::SpaceID>> readSpacesForWindow(platform::WindowID window);
+    static std::optional<std::set<platform::SpaceID>>
+    readSpacesForWindow(platform::WindowID window);
     // Only meaningful when the functions were found. Main thread.
     static bool isMenuBarVisibleOnSpace(platform::SpaceID space);
 };

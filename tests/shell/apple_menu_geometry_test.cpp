@@ -1,6 +1,5 @@
-#include "shell/apple_menu_geometry.h"
-
 #include "platform/sim/sim_desktop.h"
+#include "shell/apple_menu_geometry.h"
 #include "support/sim_test.h"
 
 using namespace std::chrono_literals;
@@ -146,10 +145,10 @@ TEST_F(AppleMenuGeometryTest, WithoutTheSpaceFunctionsBarsCountWhenTheyWereOnScr
 TEST_F(AppleMenuGeometryTest, AnIllFormedSpacesAnswerTurnsTheFilterOff) {
     server().addMenuBar(10, {0, 0, 1512, 24}, std::set<platform::SpaceID>{1});
     server().spacesWithoutMenuBar = {1};
-    for (auto answer : {std::optional<platform::PlistValue>(),
-                        std::optional(platform::PlistValue::string("1")),
-                        std::optional(platform::PlistValue::array(
-                            {platform::PlistValue::integer(1), platform::PlistValue::string("2")}))}) {
+    for (auto answer :
+         {std::optional<platform::PlistValue>(), std::optional(platform::PlistValue::string("1")),
+          std::optional(platform::PlistValue::array(
+              {platform::PlistValue::integer(1), platform::PlistValue::string("2")}))}) {
         server().activeSpacesAnswer = answer;
         EXPECT_EQ(AppleMenuGeometry::appleMenuTitleRects().size(), 1u);
     }

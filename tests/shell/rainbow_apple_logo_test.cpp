@@ -1,8 +1,7 @@
-#include "shell/rainbow_apple_logo.h"
-
 #include <cmath>
 
 #include "platform/sim/sim_desktop.h"
+#include "shell/rainbow_apple_logo.h"
 #include "support/sim_test.h"
 
 using platform::Bitmap;
@@ -83,10 +82,10 @@ TEST_F(RainbowAppleLogoTest, PaintsSixStripesInsideTheSymbolShapeOnly) {
     int transparentInBox = 0;
     for (int row = 0; row < bitmap.height; ++row)
         for (int column = 0; column < bitmap.width; ++column) {
-            double x = (column + 0.5) / scale, y = 25 - (row + 0.5) / scale;
+            Rect pixel{column / scale, 25 - (row + 1) / scale, 1 / scale, 1 / scale};
             auto* p = bitmap.pixel(column, row);
-            if (!box.contains({x, y})) {
-                EXPECT_EQ(p[3], 0) << "outside the logo box at " << x << "," << y;
+            if (pixel.intersection(box).isEmpty()) {
+                EXPECT_EQ(p[3], 0) << "outside the logo box at " << pixel.x << "," << pixel.y;
                 continue;
             }
             if (p[3] == 0)
@@ -115,22 +114,24 @@ TEST_F(RainbowAppleLogoTest, PaintsSixStripesInsideTheSymbolShapeOnly) {
 
 TEST_F(RainbowAppleLogoTest, TheSymbolFillsTheLogoBoxExactly) {
     constexpr double scale = 4;
+    // A finer symbol bitmap, as on a screen of two pixels a point.
+    sim().get<platform::sim::SimScreens>().setBackingScaleFactor(2);
     Bitmap bitmap = drawLogo();
     int minColumn = bitmap.width, maxColumn = -1, minRow = bitmap.height, maxRow = -1;
     for (int row = 0; row < bitmap.height; ++row)
         for (int column = 0; column < bitmap.width; ++column)
-            if (bitmap.alpha(column, row) > 128) {
+            if (bitmap.alpha(column, row) > 8) {
                 minColumn = std::min(minColumn, column);
                 maxColumn = std::max(maxColumn, column);
                 minRow = std::min(minRow, row);
                 maxRow = std::max(maxRow, row);
             }
     Rect box = shell::rainbowLogoBox(24);
-    // Within one symbol pixel (a quarter point at this scale is finer than the symbol's grid).
-    EXPECT_NEAR(minColumn / scale, box.minX(), 1.0);
-    EXPECT_NEAR((maxColumn + 1) / scale, box.maxX(), 1.0);
-    EXPECT_NEAR(25 - minRow / scale, box.maxY(), 1.0);
-    EXPECT_NEAR(25 - (maxRow + 1) / scale, box.minY(), 1.0);
+    // Within one symbol pixel.
+    EXPECT_NEAR(minColumn / scale, box.minX(), 0.5);
+    EXPECT_NEAR((maxColumn + 1) / scale, box.maxX(), 0.5);
+    EXPECT_NEAR(25 - minRow / scale, box.maxY(), 0.5);
+    EXPECT_NEAR(25 - (maxRow + 1) / scale, box.minY(), 0.5);
 }
 
 TEST_F(RainbowAppleLogoTest, DrawsNothingWithoutAGraphicsContext) {

@@ -1,7 +1,6 @@
-#include "system/menu_bar_visibility.h"
-
 #include "platform/sim/sim_desktop.h"
 #include "support/sim_test.h"
+#include "system/menu_bar_visibility.h"
 
 using bridges::MenuBarVisibility;
 using platform::PlistValue;

@@ -1,7 +1,5 @@
 #include "platform/sim/sim_system.h"
 
-#include <cstdlib>
-
 #include "platform/image.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_desktop.h"
@@ -32,9 +30,8 @@ SimSystem::SimSystem() {
     provide<Pointer>(std::make_unique<SimPointer>());
     provide<LoginItems>(std::make_unique<SimLoginItems>());
     provide<Volumes>(std::make_unique<SimVolumes>());
-    const char* resources = std::getenv("REVELA_RESOURCES");
-    provide<SymbolImages>(std::make_unique<SymbolImages>(
-        resources ? std::filesystem::path(resources) / "symbols" : std::filesystem::path()));
+    provide<SymbolImages>(
+        std::make_unique<SymbolImages>(std::filesystem::path(REVELA_SIM_RESOURCES) / "symbols"));
 }
 
 SimSystem::~SimSystem() {
