@@ -29,6 +29,17 @@ std::optional<Rect> rectFromDictionary(const PlistValue& dictionary) {
     return Rect{*x, *y, *width, *height};
 }
 
+PlistValue windowInfoEntry(WindowID number, const std::string& ownerName, std::int64_t layer,
+                           bool onScreen, const Rect& bounds) {
+    return PlistValue::dictionary({
+        {std::string(window_info::ownerName), PlistValue::string(ownerName)},
+        {std::string(window_info::layer), PlistValue::integer(layer)},
+        {std::string(window_info::number), PlistValue::integer(number)},
+        {std::string(window_info::isOnscreen), PlistValue::boolean(onScreen)},
+        {std::string(window_info::bounds), dictionaryFromRect(bounds)},
+    });
+}
+
 PlistValue dictionaryFromRect(const Rect& rect) {
     return PlistValue::dictionary({{"X", PlistValue::real(rect.x)},
                                    {"Y", PlistValue::real(rect.y)},

@@ -69,6 +69,14 @@ public:
 
 WindowServer& windowServer();
 
+// One window-list entry with the window_info keys.
+PlistValue windowInfoEntry(WindowID number, const std::string& ownerName, std::int64_t layer,
+                           bool onScreen, const Rect& bounds);
+// The owner and level of menu-bar windows.
+inline const std::string menuBarOwnerName = "Window Server";
+inline constexpr std::int32_t mainMenuWindowLevel = 24;
+inline constexpr std::int32_t statusWindowLevel = 25;
+
 // A rectangle from a dictionary with the number entries X, Y, Width and Height.
 std::optional<Rect> rectFromDictionary(const PlistValue& dictionary);
 PlistValue dictionaryFromRect(const Rect& rect);

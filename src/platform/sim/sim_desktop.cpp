@@ -12,17 +12,9 @@ void SimScreens::setFrames(std::vector<Rect> frames) {
 }
 
 namespace {
-constexpr std::int32_t mainMenuLevel = 24;
-constexpr std::int32_t statusLevel = 25;
-
 PlistValue info(const SimWindow& window) {
-    return PlistValue::dictionary({
-        {std::string(window_info::ownerName), PlistValue::string(window.ownerName)},
-        {std::string(window_info::layer), PlistValue::integer(window.layer)},
-        {std::string(window_info::number), PlistValue::integer(window.number)},
-        {std::string(window_info::isOnscreen), PlistValue::boolean(window.onScreen)},
-        {std::string(window_info::bounds), dictionaryFromRect(window.bounds)},
-    });
+    return windowInfoEntry(window.number, window.ownerName, window.layer, window.onScreen,
+                           window.bounds);
 }
 } // namespace
 
@@ -48,9 +40,9 @@ std::optional<PlistValue> SimWindowServer::copyWindowInfo(std::uint32_t option, 
 std::int32_t SimWindowServer::windowLevelForKey(int key) const {
     switch (key) {
     case window_level_key::mainMenu:
-        return mainMenuLevel;
+        return mainMenuWindowLevel;
     case window_level_key::status:
-        return statusLevel;
+        return statusWindowLevel;
     default:
         return 0;
     }
@@ -100,7 +92,7 @@ WindowServerSymbol SimWindowServer::lookupSymbol(std::string_view name) {
 SimWindow& SimWindowServer::addMenuBar(WindowID number, Rect bounds,
                                        std::optional<std::set<SpaceID>> spaces) {
     windows.push_back(
-        SimWindow{number, "Window Server", mainMenuLevel, true, bounds, std::move(spaces)});
+        SimWindow{number, menuBarOwnerName, mainMenuWindowLevel, true, bounds, std::move(spaces)});
     return windows.back();
 }
 
