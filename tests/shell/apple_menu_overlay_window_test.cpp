@@ -1,8 +1,7 @@
-#include "shell/apple_menu_overlay_window.h"
-
 #include "platform/sim/sim_window_system.h"
 #include "shell/apple_menu_anchor_window.h"
 #include "shell/apple_menu_highlight_window.h"
+#include "shell/apple_menu_overlay_window.h"
 #include "shell/overlay_preferences.h"
 #include "support/sim_test.h"
 
