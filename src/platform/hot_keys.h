@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/failure.h"
@@ -63,5 +64,18 @@ public:
 };
 
 HotKeys& hotKeys();
+
+// The press handlers of a hot-key registry, for its implementations.
+class HotKeyHandlers {
+public:
+    HotKeyHandlerRef install(HotKeys::Handler handler);
+    // Calls every handler that was installed when the press came, oldest first.
+    void deliver(HotKeyID id) const;
+    std::size_t size() const { return handlers_.size(); }
+
+private:
+    std::map<std::uint64_t, HotKeys::Handler> handlers_;
+    std::uint64_t next_ = 1;
+};
 
 } // namespace platform

@@ -71,9 +71,7 @@ X11HotKeys::~X11HotKeys() {
 }
 
 HotKeyHandlerRef X11HotKeys::installHandler(Handler handler) {
-    auto ref = nextRef_++;
-    handlers_[ref] = std::move(handler);
-    return HotKeyHandlerRef{ref};
+    return handlers_.install(std::move(handler));
 }
 
 std::expected<HotKeyRef, Failure> X11HotKeys::registerHotKey(std::uint16_t keyCode,
@@ -95,10 +93,11 @@ std::expected<HotKeyRef, Failure> X11HotKeys::registerHotKey(std::uint16_t keyCo
         return std::unexpected(
             hotKeyFailure(hot_key_error::exists, "The hot key is already registered."));
 
-    // One grab at a time, each checked, so a refusal is known here and undone completely.
+    // One grab at a time, each checked, so a refusal is known here and undone completely. Not
+    // owner events: the press comes to the root window even when one of ours has the focus.
     auto variants = lockVariants(grab.numLock);
     for (std::size_t i = 0; i < variants.size(); ++i) {
-        auto cookie = xcb_grab_key_checked(connection_, 1, root_, grab.modifiers | variants[i],
+        auto cookie = xcb_grab_key_checked(connection_, 0, root_, grab.modifiers | variants[i],
                                            grab.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         XcbReply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
         if (!error)
@@ -172,13 +171,9 @@ bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, q
         auto pressed = press->state & modifierBits & ~(XCB_MOD_MASK_LOCK | grab.numLock);
         if (grab.keycode != press->detail || pressed != grab.modifiers)
             continue;
-        auto id = grab.id;
-        // A handler may install handlers or re-register every hot key.
-        std::vector<Handler> handlers;
-        for (const auto& [handlerRef, handler] : handlers_)
-            handlers.push_back(handler);
-        for (const auto& handler : handlers)
-            handler(id);
+        // Handlers may re-register every hot key: the identifier is passed as a copy and the
+        // loop ends here.
+        handlers_.deliver(grab.id);
         return true;
     }
     return false;

@@ -36,7 +36,7 @@ private:
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
     std::map<std::uint64_t, Grab> grabs_;
-    std::map<std::uint64_t, Handler> handlers_;
+    HotKeyHandlers handlers_;
     std::uint64_t nextRef_ = 1;
 };
 

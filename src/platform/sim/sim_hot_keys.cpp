@@ -16,9 +16,7 @@ Failure hotKeyFailure(long code, std::string description) {
 } // namespace
 
 HotKeyHandlerRef SimHotKeys::installHandler(Handler handler) {
-    auto ref = nextRef_++;
-    handlers_[ref] = std::move(handler);
-    return HotKeyHandlerRef{ref};
+    return handlers_.install(std::move(handler));
 }
 
 std::expected<HotKeyRef, Failure> SimHotKeys::registerHotKey(std::uint16_t keyCode,
@@ -60,12 +58,7 @@ bool SimHotKeys::press(std::uint16_t keyCode, std::uint32_t modifiers) {
 }
 
 void SimHotKeys::deliver(HotKeyID id) {
-    // A handler may install or replace handlers; call the ones present when the press came.
-    std::vector<Handler> handlers;
-    for (const auto& [ref, handler] : handlers_)
-        handlers.push_back(handler);
-    for (const auto& handler : handlers)
-        handler(id);
+    handlers_.deliver(id);
 }
 
 std::vector<SimHotKeys::Registered> SimHotKeys::registered() const {

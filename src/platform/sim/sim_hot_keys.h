@@ -42,7 +42,7 @@ public:
 private:
     using Combination = std::pair<std::uint16_t, std::uint32_t>;
     std::map<std::uint64_t, Registered> registered_;
-    std::map<std::uint64_t, Handler> handlers_;
+    HotKeyHandlers handlers_;
     std::set<Combination> refused_;
     std::uint64_t nextRef_ = 1;
 };

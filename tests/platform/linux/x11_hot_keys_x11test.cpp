@@ -1,3 +1,4 @@
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -94,6 +95,18 @@ TEST_F(X11HotKeysTest, CommandOptionMFiresWithSuperAltM) {
     ASSERT_TRUE(pressedWithin(11));
     pumpEventsFor(100ms);
     EXPECT_EQ(presses(), (std::vector<std::uint32_t>{11}));
+}
+
+TEST_F(X11HotKeysTest, FiresWhileAWindowOfTheProgramHasTheFocus) {
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_EQ(runX11Command("xdotool windowfocus --sync " + std::to_string(window.winId())), 0);
+    ASSERT_TRUE(pumpEventsUntil([&] { return window.isActiveWindow(); }));
+
+    ASSERT_TRUE(registerKey(keyM, modifier::command | modifier::option, 15));
+    ASSERT_EQ(runX11Command("xdotool key super+alt+m"), 0);
+    EXPECT_TRUE(pressedWithin(15));
 }
 
 TEST_F(X11HotKeysTest, FiresWithNumLockOrCapsLockOn) {

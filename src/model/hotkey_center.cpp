@@ -1,0 +1,145 @@
+#include "model/hotkey_center.h"
+
+#include <memory>
+
+#include "model/keyboard_layout.h"
+#include "model/menu_item_kind.h"
+#include "platform/system.h"
+
+namespace model {
+
+namespace {
+
+std::size_t combine(std::size_t seed, std::size_t value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+// The kinds that still act: separator (1) to dockPosRight (40).
+bool kindTakesHotKeys(const MenuItemKind& kind) {
+    int number = kind.number();
+    return number >= MenuItemKind::separator && number <= MenuItemKind::dockPosRight;
+}
+
+std::uint32_t hotKeyModifiers(const KeyEquivalentSpec& shortcut) {
+    std::uint32_t modifiers = 0;
+    if (!shortcut.noCommand)
+        modifiers += platform::hot_key_modifier::command;
+    if (shortcut.shift)
+        modifiers += platform::hot_key_modifier::shift;
+    if (shortcut.option)
+        modifiers += platform::hot_key_modifier::option;
+    if (shortcut.control)
+        modifiers += platform::hot_key_modifier::control;
+    return modifiers;
+}
+
+std::optional<std::uint16_t> keyCodeOf(const KeyEquivalentSpec::Trigger& trigger) {
+    if (trigger.kind == KeyEquivalentSpec::Trigger::Case::named)
+        return namedKeyCode(platform::text::lower(trigger.text));
+    return keyCodeForCharacter(trigger.text);
+}
+
+} // namespace
+
+bool FilePathOrder::operator()(const platform::Url& a, const platform::Url& b) const {
+    auto pathA = platform::text::nfc(a.path());
+    auto pathB = platform::text::nfc(b.path());
+    // UTF-8 byte order is code-point order. Equal normalised paths still name two files when
+    // their bytes differ.
+    if (pathA != pathB)
+        return pathA < pathB;
+    return a.string() < b.string();
+}
+
+std::size_t HotkeyCenter::Target::hash() const {
+    std::size_t payload =
+        std::visit([](const auto& v) { return std::hash<std::decay_t<decltype(v)>>()(v); }, value);
+    return combine(value.index(), payload);
+}
+
+bool operator==(const HotkeyCenter::Conflict& a, const HotkeyCenter::Conflict& b) {
+    return a.target == b.target && platform::text::equal(a.shortcut, b.shortcut) &&
+           a.reason == b.reason;
+}
+
+std::size_t HotkeyCenter::Conflict::hash() const {
+    return combine(combine(target.hash(), platform::text::hash(shortcut)),
+                   static_cast<std::size_t>(reason));
+}
+
+HotkeyCenter& HotkeyCenter::shared() {
+    return platform::System::current().sharedInstance<HotkeyCenter>(
+        [] { return std::make_unique<HotkeyCenter>(); });
+}
+
+void HotkeyCenter::reload() {
+    unregisterAll();
+    if (!eventHandler_)
+        eventHandler_ = platform::hotKeys().installHandler(hotKeyEventHandler);
+    TakenShortcuts taken;
+    registerMenuItemShortcuts(menuItems, taken);
+    // The map is ordered by path, so the file with the lower path wins a shared shortcut.
+    for (const auto& [url, shortcut] : fileHotkeys) {
+        auto target = Target::file(url);
+        auto text = shortcut.description();
+        if (taken.insert(text).second)
+            registerShortcut(shortcut, target);
+        else
+            conflicts_.insert(Conflict{target, text, Conflict::Reason::taken});
+    }
+}
+
+void HotkeyCenter::unregisterAll() {
+    for (const auto& [id, registration] : registrations_)
+        platform::hotKeys().unregisterHotKey(registration.ref);
+    registrations_.clear();
+    conflicts_.clear();
+}
+
+void HotkeyCenter::registerShortcut(const KeyEquivalentSpec& shortcut, const Target& target) {
+    auto keyCode = keyCodeOf(shortcut.trigger);
+    if (!keyCode) {
+        // Listed, so the editor does not show a shortcut that can never fire as working.
+        conflicts_.insert(Conflict{target, shortcut.description(), Conflict::Reason::noKey});
+        return;
+    }
+    auto ref = platform::hotKeys().registerHotKey(*keyCode, hotKeyModifiers(shortcut),
+                                                  platform::HotKeyID{signature, nextHotKeyID_});
+    if (!ref) {
+        conflicts_.insert(Conflict{target, shortcut.description(), Conflict::Reason::refused});
+        return;
+    }
+    registrations_.emplace(nextHotKeyID_, Registration{*ref, target});
+    ++nextHotKeyID_;
+}
+
+void HotkeyCenter::registerMenuItemShortcuts(const std::vector<MenuItem>& items,
+                                             TakenShortcuts& taken) {
+    for (const auto& item : items) {
+        if (item.keyEquivalent && kindTakesHotKeys(item.kind)) {
+            auto target = Target::item(item.id);
+            auto text = item.keyEquivalent->description();
+            if (taken.insert(text).second)
+                registerShortcut(*item.keyEquivalent, target);
+            else
+                conflicts_.insert(Conflict{target, text, Conflict::Reason::taken});
+        }
+        registerMenuItemShortcuts(item.children, taken);
+    }
+}
+
+void HotkeyCenter::dispatchHotKey(std::uint32_t id) {
+    auto it = registrations_.find(id);
+    if (it == registrations_.end() || !onTrigger)
+        return;
+    // The callback may reload (emptying registrations) or replace itself: work on copies.
+    auto target = it->second.target;
+    auto trigger = onTrigger;
+    trigger(std::move(target));
+}
+
+void hotKeyEventHandler(platform::HotKeyID hotKeyID) {
+    HotkeyCenter::shared().dispatchHotKey(hotKeyID.id);
+}
+
+} // namespace model
