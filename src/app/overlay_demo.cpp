@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
+#include "model/preferences.h"
 #include "platform/linux/linux_system.h"
 #include "platform/linux/qt_screens.h"
 #include "shell/apple_menu_overlay_controller.h"
-#include "shell/overlay_preferences.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -30,10 +33,15 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The demo's settings stay in a throwaway folder, not the program's stored preferences.
+    std::string config = (std::filesystem::temp_directory_path() / "revela-demo-XXXXXX").string();
+    if (!mkdtemp(config.data()))
+        return 1;
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     platform::System::install(std::make_unique<platform::linux_desktop::LinuxSystem>());
     {
-        shell::OverlayPreferences::shared().setReplacesAppleMenu(replaces);
-        shell::OverlayPreferences::shared().setDrawsRainbowAppleLogo(rainbow);
+        model::Preferences::shared().setReplacesAppleMenu(replaces);
+        model::Preferences::shared().setDrawsRainbowAppleLogo(rainbow);
         auto controller = shell::AppleMenuOverlayController::make(
             [&app](platform::Point point) {
                 auto at = platform::linux_desktop::desktop::fromScreen({point.x, point.y, 0, 0});
@@ -51,5 +59,7 @@ int main(int argc, char** argv) {
         app.exec();
     }
     platform::System::install(nullptr);
+    std::error_code error;
+    std::filesystem::remove_all(config, error);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "model/preferences.h"
 #include "platform/observation.h"
 #include "platform/pointer.h"
 #include "platform/screens.h"
@@ -9,7 +10,6 @@
 #include "platform/window_server.h"
 #include "platform/workspace.h"
 #include "shell/apple_menu_geometry.h"
-#include "shell/overlay_preferences.h"
 
 namespace shell {
 
@@ -89,7 +89,7 @@ void AppleMenuOverlayController::environmentChanged(
 }
 
 bool AppleMenuOverlayController::rebuildOverlays() {
-    auto& preferences = OverlayPreferences::shared();
+    auto& preferences = model::Preferences::shared();
     std::vector<Rect> targets;
     if (preferences.replacesAppleMenu() || preferences.drawsRainbowAppleLogo())
         targets = AppleMenuGeometry::appleMenuTitleRects();
@@ -179,7 +179,7 @@ void AppleMenuOverlayController::trackOverlayPreferences() {
     std::weak_ptr<AppleMenuOverlayController> weak = weak_from_this();
     platform::withObservationTracking(
         [] {
-            auto& preferences = OverlayPreferences::shared();
+            auto& preferences = model::Preferences::shared();
             preferences.replacesAppleMenu();
             preferences.drawsRainbowAppleLogo();
         },
@@ -193,7 +193,7 @@ void AppleMenuOverlayController::trackOverlayPreferences() {
 
 void AppleMenuOverlayController::overlayPreferencesChanged() {
     trackOverlayPreferences();
-    bool replaces = OverlayPreferences::shared().replacesAppleMenu();
+    bool replaces = model::Preferences::shared().replacesAppleMenu();
     for (auto& window : windows) {
         window->setIgnoresMouseEvents(!replaces);
         if (auto* view = window->overlayView()) {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "model/preferences.h"
 #include "shell/apple_menu_highlight_window.h"
-#include "shell/overlay_preferences.h"
 #include "shell/rainbow_apple_logo.h"
 
 namespace shell {
@@ -34,7 +34,7 @@ void applyOverlayPanelSettings(Panel& panel, platform::Color background) {
 }
 
 void AppleMenuOverlayView::drawOverlay() {
-    if (OverlayPreferences::shared().drawsRainbowAppleLogo())
+    if (model::Preferences::shared().drawsRainbowAppleLogo())
         drawRainbowAppleLogo(bounds().height - 1);
 }
 
@@ -80,7 +80,7 @@ void AppleMenuOverlayWindow::setUp() {
             window->handlePress();
     };
     setContentView(view);
-    bool replaces = OverlayPreferences::shared().replacesAppleMenu();
+    bool replaces = model::Preferences::shared().replacesAppleMenu();
     setIgnoresMouseEvents(!replaces);
     view->isInteractive = replaces;
 }

@@ -1,9 +1,9 @@
+#include "model/preferences.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_window_system.h"
 #include "platform/workspace.h"
 #include "shell/apple_menu_geometry.h"
 #include "shell/apple_menu_overlay_controller.h"
-#include "shell/overlay_preferences.h"
 #include "support/sim_test.h"
 
 using namespace std::chrono_literals;
@@ -20,7 +20,7 @@ protected:
         return sim().get<platform::sim::SimWindowSystem>();
     }
     platform::sim::SimPointer& pointer() { return sim().get<platform::sim::SimPointer>(); }
-    shell::OverlayPreferences& preferences() { return shell::OverlayPreferences::shared(); }
+    model::Preferences& preferences() { return model::Preferences::shared(); }
 
     std::shared_ptr<AppleMenuOverlayController> make() {
         return AppleMenuOverlayController::make([this](Point p) { shown.push_back(p); },

@@ -1,8 +1,8 @@
+#include "model/preferences.h"
 #include "platform/sim/sim_window_system.h"
 #include "shell/apple_menu_anchor_window.h"
 #include "shell/apple_menu_highlight_window.h"
 #include "shell/apple_menu_overlay_window.h"
-#include "shell/overlay_preferences.h"
 #include "support/sim_test.h"
 
 using platform::Point;
@@ -51,7 +51,7 @@ TEST_F(AppleMenuOverlayWindowTest, TheOverlayPanelHasTheSharedSettings) {
 }
 
 TEST_F(AppleMenuOverlayWindowTest, MadeWhileTheMenuIsNotReplacedItIgnoresTheMouse) {
-    shell::OverlayPreferences::shared().setReplacesAppleMenu(false);
+    model::Preferences::shared().setReplacesAppleMenu(false);
     auto panel = AppleMenuOverlayWindow::make({0, 958, 44, 25}, [](Point) {});
     EXPECT_TRUE(panel->ignoresMouseEvents());
     EXPECT_FALSE(panel->overlayView()->isAccessibilityElement());
@@ -155,7 +155,7 @@ TEST_F(AppleMenuOverlayWindowTest, TheLogoIsDrawnOnlyWhenAsked) {
         return count;
     };
     EXPECT_GT(painted(), 100);
-    shell::OverlayPreferences::shared().setDrawsRainbowAppleLogo(false);
+    model::Preferences::shared().setDrawsRainbowAppleLogo(false);
     EXPECT_EQ(painted(), 0);
 }
 

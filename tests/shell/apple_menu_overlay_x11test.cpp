@@ -2,9 +2,9 @@
 #include <QWidget>
 #include <sstream>
 
+#include "model/preferences.h"
 #include "platform/geometry.h"
 #include "shell/apple_menu_overlay_controller.h"
-#include "shell/overlay_preferences.h"
 #include "shell/rainbow_apple_logo.h"
 #include "support/x11_test.h"
 #include "support/x_server.h"
@@ -19,8 +19,8 @@ namespace {
 class AppleMenuOverlayX11Test : public ::testing::Test {
 protected:
     void start(bool replaces, bool rainbow) {
-        shell::OverlayPreferences::shared().setReplacesAppleMenu(replaces);
-        shell::OverlayPreferences::shared().setDrawsRainbowAppleLogo(rainbow);
+        model::Preferences::shared().setReplacesAppleMenu(replaces);
+        model::Preferences::shared().setDrawsRainbowAppleLogo(rainbow);
         controller = shell::AppleMenuOverlayController::make(
             [this](Point p) { shown.push_back(p); }, [] { return std::nullopt; });
         pumpEventsFor(300ms);
@@ -74,7 +74,7 @@ TEST_F(AppleMenuOverlayX11Test, WithBothOffThereIsNoPanel) {
     start(false, false);
     EXPECT_TRUE(controller->windows.empty());
     EXPECT_EQ(visiblePanels(), 0);
-    shell::OverlayPreferences::shared().setReplacesAppleMenu(true);
+    model::Preferences::shared().setReplacesAppleMenu(true);
     ASSERT_TRUE(pumpEventsUntil([&] { return visiblePanels() >= 1; }));
 }
 
