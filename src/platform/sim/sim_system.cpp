@@ -4,9 +4,11 @@
 
 #include "platform/application_domains.h"
 #include "platform/bundle.h"
+#include "platform/image.h"
 #include "platform/memory_defaults_domain.h"
 #include "platform/sim/sim_alert_presenter.h"
 #include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_file_resources.h"
 #include "platform/sim/sim_home_directory.h"
 #include "platform/sim/sim_hot_keys.h"
@@ -17,6 +19,7 @@
 #include "platform/sim/sim_script_runner.h"
 #include "platform/sim/sim_system_paths.h"
 #include "platform/sim/sim_user_account.h"
+#include "platform/sim/sim_window_system.h"
 #include "platform/user_defaults.h"
 
 namespace platform::sim {
@@ -31,6 +34,14 @@ SimSystem::SimSystem() {
     provide<FileResources>(std::make_unique<SimFileResources>());
     provide<HotKeys>(std::make_unique<SimHotKeys>());
     provide<KeyboardInput>(std::make_unique<SimKeyboardInput>(get<SimMainQueue>()));
+    provide<Screens>(std::make_unique<SimScreens>());
+    provide<WindowServer>(std::make_unique<SimWindowServer>());
+    provide<WindowSystem>(std::make_unique<SimWindowSystem>());
+    provide<Pointer>(std::make_unique<SimPointer>());
+    provide<LoginItems>(std::make_unique<SimLoginItems>());
+    provide<Volumes>(std::make_unique<SimVolumes>());
+    provide<SymbolImages>(
+        std::make_unique<SymbolImages>(std::filesystem::path(REVELA_SIM_RESOURCES) / "symbols"));
     provide<AlertPresenter>(std::make_unique<SimAlertPresenter>());
     provide<LoginWindow>(std::make_unique<SimLoginWindow>());
     provide<ScriptRunner>(std::make_unique<SimScriptRunner>());
