@@ -2,6 +2,7 @@
 // trees: `ls -l` for one folder, `find -ls` and plain `find` for the tree.
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -141,7 +142,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.skipped)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
                 seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }

@@ -32,37 +32,43 @@ Kind kindOf(const platform::EntryResourceValues& values) {
     return {values.isDirectory->value_or(false), values.isPackage->value_or(false)};
 }
 
-// The entry for a file whose own resource values are known. The alias target, or the file with
-// its links resolved, gives the flags; only an alias changes what the row opens.
-DynamicEntry entryFor(const platform::Url& url, const std::string& path,
-                      const platform::EntryResourceValues& values) {
+// What a file stands for: an alias file for its target, a link (for its flags only) for what it
+// points at.
+struct Resolved {
+    std::optional<std::string> aliasTarget;
+    Kind kind;
+};
+
+Resolved resolve(const std::string& path, const platform::EntryResourceValues& values) {
+    Resolved resolved;
+    if (values.isAliasFile && values.isSymbolicLink && isTrue(values.isAliasFile) &&
+        !isTrue(values.isSymbolicLink)) {
+        if (auto target = platform::resolveAliasFile(path))
+            resolved.aliasTarget = std::move(*target);
+    }
+    if (resolved.aliasTarget) {
+        resolved.kind = kindOf(platform::entryResourceValues(*resolved.aliasTarget));
+    } else if (isTrue(values.isSymbolicLink)) {
+        auto target = platform::resolvingSymlinksInPath(path);
+        resolved.kind = kindOf(target ? platform::entryResourceValues(*target) : values);
+    } else {
+        // Resolving links in the folder's part of the path leaves the file itself the same.
+        resolved.kind = kindOf(values);
+    }
+    return resolved;
+}
+
+// The entry for a file whose own resource values are known. Only an alias changes what the row
+// opens; the flags come from the alias target or from the file with its links resolved.
+DynamicEntry entryFor(const platform::Url& url, const std::string& path, Resolved resolved) {
     DynamicEntry entry;
     entry.id = path;
     entry.title = entry.sortName =
         platform::text::lossyUtf8(platform::path::lastPathComponent(path));
-
-    std::optional<std::string> aliasTarget;
-    if (values.isAliasFile && values.isSymbolicLink && isTrue(values.isAliasFile) &&
-        !isTrue(values.isSymbolicLink)) {
-        if (auto target = platform::resolveAliasFile(path))
-            aliasTarget = std::move(*target);
-    }
-
-    Kind kind;
-    if (aliasTarget) {
-        kind = kindOf(platform::entryResourceValues(*aliasTarget));
-    } else if (isTrue(values.isSymbolicLink)) {
-        auto resolved = platform::resolvingSymlinksInPath(path);
-        kind = kindOf(resolved ? platform::entryResourceValues(*resolved) : values);
-    } else {
-        // Resolving links in the folder's part of the path leaves the file itself the same.
-        kind = kindOf(values);
-    }
-    entry.isDirectory = kind.isDirectory;
-    entry.isPackage = kind.isPackage;
-
-    if (aliasTarget) {
-        auto target = platform::Url::fileURLWithPath(*aliasTarget, kind.isDirectory);
+    entry.isDirectory = resolved.kind.isDirectory;
+    entry.isPackage = resolved.kind.isPackage;
+    if (resolved.aliasTarget) {
+        auto target = platform::Url::fileURLWithPath(*resolved.aliasTarget, entry.isDirectory);
         entry.url = target;
         entry.fileURL = target;
     } else {
@@ -70,6 +76,56 @@ DynamicEntry entryFor(const platform::Url& url, const std::string& path,
         entry.fileURL = url;
     }
     return entry;
+}
+
+// The listing, keeping only the entries that keep() accepts (given the entry's flags and parsed
+// name) in the order the whole listing would give them.
+template <class Keep>
+std::vector<DynamicEntry> listFolder(const platform::Url& folder, bool showHiddenFiles,
+                                     bool sortFoldersFirst, Keep keep) {
+    if (!folder.isFileURL())
+        return {};
+    std::vector<DynamicEntry> entries;
+    bool anyPrefix = false;
+    auto listed = platform::forEachInDirectory(
+        platform::fileSystemPath(folder), !showHiddenFiles, [&](platform::ListedFile&& file) {
+            auto name = file.values.localizedName && *file.values.localizedName
+                            ? std::move(**file.values.localizedName)
+                            : platform::text::lossyUtf8(file.name);
+            auto parsed = model::PomodeckName::parse(name);
+            anyPrefix = anyPrefix || parsed.orderingPrefix.has_value();
+            auto resolved = resolve(file.path, file.values);
+            if (!keep(resolved.kind, parsed))
+                return;
+            auto url = platform::Url::fileURLWithPath(file.path, isTrue(file.values.isDirectory));
+            auto entry = entryFor(url, file.path, std::move(resolved));
+            entry.title = std::move(parsed.title);
+            entry.sortName = std::move(parsed.sortName);
+            entry.isSeparator = parsed.isSeparator;
+            entry.hotkey = std::move(parsed.hotkey);
+            entries.push_back(std::move(entry));
+        });
+    if (!listed)
+        return {};
+
+    // The same order as entryOrdering, with each name's collation key made once.
+    bool foldersFirst = sortFoldersFirst && !anyPrefix;
+    std::vector<std::string> keys;
+    keys.reserve(entries.size());
+    for (const auto& entry : entries)
+        keys.push_back(platform::text::localizedStandardSortKey(entry.sortName));
+    std::vector<std::size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (foldersFirst && entries[a].isFolder() != entries[b].isFolder())
+            return entries[a].isFolder();
+        return keys[a] < keys[b];
+    });
+    std::vector<DynamicEntry> sorted;
+    sorted.reserve(entries.size());
+    for (auto index : order)
+        sorted.push_back(std::move(entries[index]));
+    return sorted;
 }
 
 } // namespace
@@ -92,54 +148,22 @@ DynamicEntry fileEntry(const platform::Url& url) {
         return entry;
     }
     auto path = platform::fileSystemPath(url);
-    return entryFor(url, path, platform::entryResourceValues(path));
+    auto values = platform::entryResourceValues(path);
+    return entryFor(url, path, resolve(path, values));
 }
 
 std::vector<DynamicEntry> folderEntries(const platform::Url& folder, bool showHiddenFiles,
                                         bool sortFoldersFirst) {
-    if (!folder.isFileURL())
-        return {};
-    auto listing =
-        platform::contentsOfDirectory(platform::fileSystemPath(folder), !showHiddenFiles);
-    if (!listing)
-        return {};
+    return listFolder(folder, showHiddenFiles, sortFoldersFirst,
+                      [](const Kind&, const model::PomodeckName&) { return true; });
+}
 
-    std::vector<DynamicEntry> entries;
-    entries.reserve(listing->size());
-    bool anyPrefix = false;
-    for (const auto& file : *listing) {
-        auto url = platform::Url::fileURLWithPath(file.path, isTrue(file.values.isDirectory));
-        auto entry = entryFor(url, file.path, file.values);
-        auto name = file.values.localizedName && *file.values.localizedName
-                        ? **file.values.localizedName
-                        : platform::text::lossyUtf8(file.name);
-        auto parsed = model::PomodeckName::parse(name);
-        entry.title = std::move(parsed.title);
-        entry.sortName = std::move(parsed.sortName);
-        entry.isSeparator = parsed.isSeparator;
-        entry.hotkey = std::move(parsed.hotkey);
-        anyPrefix = anyPrefix || parsed.orderingPrefix.has_value();
-        entries.push_back(std::move(entry));
-    }
-
-    // The same order as entryOrdering, with each name's collation key made once.
-    bool foldersFirst = sortFoldersFirst && !anyPrefix;
-    std::vector<std::string> keys;
-    keys.reserve(entries.size());
-    for (const auto& entry : entries)
-        keys.push_back(platform::text::localizedStandardSortKey(entry.sortName));
-    std::vector<std::size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        if (foldersFirst && entries[a].isFolder() != entries[b].isFolder())
-            return entries[a].isFolder();
-        return keys[a] < keys[b];
-    });
-    std::vector<DynamicEntry> sorted;
-    sorted.reserve(entries.size());
-    for (auto index : order)
-        sorted.push_back(std::move(entries[index]));
-    return sorted;
+std::vector<DynamicEntry> subfoldersAndFileShortcuts(const platform::Url& folder,
+                                                     bool showHiddenFiles) {
+    return listFolder(
+        folder, showHiddenFiles, true, [](const Kind& kind, const model::PomodeckName& parsed) {
+            return (kind.isDirectory && !kind.isPackage) || (parsed.hotkey && !parsed.isSeparator);
+        });
 }
 
 bool entryOrdering(const DynamicEntry& a, const DynamicEntry& b, bool foldersFirst) {

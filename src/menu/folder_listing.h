@@ -20,6 +20,12 @@ DynamicEntry fileEntry(const platform::Url& url);
 std::vector<DynamicEntry> folderEntries(const platform::Url& folder, bool showHiddenFiles,
                                         bool sortFoldersFirst);
 
+// The entries of folderEntries(folder, showHiddenFiles, true) that are folders or carry a
+// shortcut, in the same order: what the file-shortcut prescan needs, without making the rows
+// of every other file.
+std::vector<DynamicEntry> subfoldersAndFileShortcuts(const platform::Url& folder,
+                                                     bool showHiddenFiles);
+
 // Whether a goes before b: folders first when asked, else by sort name in the Finder's order.
 bool entryOrdering(const DynamicEntry& a, const DynamicEntry& b, bool foldersFirst);
 

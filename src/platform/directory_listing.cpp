@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,6 +125,15 @@ std::string shownName(std::string_view name, bool isDirectory) {
     return text::lossyUtf8(name);
 }
 
+// ".app" in any case, without making a lowered copy of every name.
+bool endsWithAppExtension(std::string_view name) {
+    if (name.size() <= 4)
+        return false;
+    auto tail = name.substr(name.size() - 4);
+    return tail[0] == '.' && (tail[1] | 0x20) == 'a' && (tail[2] | 0x20) == 'p' &&
+           (tail[3] | 0x20) == 'p';
+}
+
 bool pointsAtDirectory(int folderFd, const char* name) {
     struct stat info {};
     return ::fstatat(folderFd, name, &info, 0) == 0 && S_ISDIR(info.st_mode);
@@ -153,8 +163,9 @@ bool hasPackageExtension(std::string_view name) {
     return false;
 }
 
-std::expected<std::vector<ListedFile>, Failure> contentsOfDirectory(const std::string& folderPath,
-                                                                    bool skipsHiddenFiles) {
+std::expected<void, Failure> forEachInDirectory(const std::string& folderPath,
+                                                bool skipsHiddenFiles,
+                                                const std::function<void(ListedFile&&)>& visit) {
     int folderFd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return std::unexpected(Failure::posix(errno, folderPath));
@@ -169,13 +180,13 @@ std::expected<std::vector<ListedFile>, Failure> contentsOfDirectory(const std::s
     if (!prefix.ends_with('/'))
         prefix += '/';
 
-    std::vector<ListedFile> files;
     errno = 0;
     while (dirent* item = ::readdir(dir.get())) {
         std::string_view name = item->d_name;
         if (name == "." || name == "..")
             continue;
-        bool isHidden = name.starts_with('.') || hidden.contains(std::string(name));
+        bool isHidden =
+            name.starts_with('.') || (!hidden.empty() && hidden.contains(std::string(name)));
         if (isHidden && skipsHiddenFiles)
             continue;
         ListedFile file;
@@ -197,15 +208,24 @@ std::expected<std::vector<ListedFile>, Failure> contentsOfDirectory(const std::s
             else
                 fillFailure(file.values, Failure::posix(errno, file.path));
         }
-        bool mayHideExtension =
-            name.size() > 4 && text::lower(name.substr(name.size() - 4)) == ".app";
-        file.values.localizedName = std::optional(shownName(
-            name, mayHideExtension && shownAsDirectory(file.values, folderFd, item->d_name)));
-        files.push_back(std::move(file));
+        file.values.localizedName = std::optional(
+            shownName(name, endsWithAppExtension(name) &&
+                                shownAsDirectory(file.values, folderFd, item->d_name)));
+        visit(std::move(file));
         errno = 0;
     }
     if (errno != 0)
         return std::unexpected(Failure::posix(errno, folderPath));
+    return {};
+}
+
+std::expected<std::vector<ListedFile>, Failure> contentsOfDirectory(const std::string& folderPath,
+                                                                    bool skipsHiddenFiles) {
+    std::vector<ListedFile> files;
+    auto listed = forEachInDirectory(folderPath, skipsHiddenFiles,
+                                     [&](ListedFile&& file) { files.push_back(std::move(file)); });
+    if (!listed)
+        return std::unexpected(listed.error());
     return files;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ bool hasPackageExtension(std::string_view name);
 // the folder cannot be read (missing, no permission, not a folder).
 std::expected<std::vector<ListedFile>, Failure> contentsOfDirectory(const std::string& folderPath,
                                                                     bool skipsHiddenFiles);
+// The same, one file at a time, so that a large folder is never held whole.
+std::expected<void, Failure> forEachInDirectory(const std::string& folderPath,
+                                                bool skipsHiddenFiles,
+                                                const std::function<void(ListedFile&&)>& visit);
 
 // The resource values of one file.
 EntryResourceValues entryResourceValues(const std::string& path);

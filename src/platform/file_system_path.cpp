@@ -25,7 +25,12 @@ std::string fileSystemPath(const Url& url) {
         auto slash = text.find('/', 2);
         text = slash == std::string_view::npos ? std::string_view() : text.substr(slash);
     }
-    text = text.substr(0, text.find_first_of("?#"));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '?' || text[i] == '#') {
+            text = text.substr(0, i);
+            break;
+        }
+    }
     std::string path;
     path.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

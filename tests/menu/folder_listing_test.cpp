@@ -238,3 +238,26 @@ TEST_F(ItemsFolder, IsInTheHomeFolderAndNeverMade) {
     EXPECT_FALSE(fs::exists(home.path() / "Library"));
     EXPECT_TRUE(menu::folderEntries(url, false, true).empty());
 }
+
+TEST(FolderListing, ThePrescanListingIsTheFoldersAndShortcutsOfTheWholeOne) {
+    for (bool withPrefix : {false, true}) {
+        TempDir dir;
+        for (auto name : {"b-*[cmd+b]*", "A", "c", "Z-*[f3]*", "Line-***", "x-*[e]*"})
+            dir.write(name, "");
+        for (auto name : {"Sub 10", "sub 2", "Kit-*[cmd+k]*.app", "Folder-*[opt+f]*"})
+            dir.mkdir(name);
+        fs::create_symlink(dir.path() / "Sub 10", dir.path() / "Link");
+        makeAlias(dir.path() / "Alias", dir.path() / "sub 2");
+        if (withPrefix)
+            dir.write("01)First", "");
+        auto folder = folderURL(dir.path());
+        auto whole = menu::folderEntries(folder, false, true);
+        std::vector<DynamicEntry> expected;
+        std::copy_if(whole.begin(), whole.end(), std::back_inserter(expected), [](auto& entry) {
+            return entry.isFolder() || (entry.hotkey && !entry.isSeparator);
+        });
+        EXPECT_EQ(titles(menu::subfoldersAndFileShortcuts(folder, false)), titles(expected));
+        EXPECT_EQ(menu::subfoldersAndFileShortcuts(folder, false), expected);
+        EXPECT_EQ(expected.size(), 8u);
+    }
+}

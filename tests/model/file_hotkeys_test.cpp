@@ -77,6 +77,33 @@ struct ReloadRecorder {
 
 } // namespace
 
+TEST(UrlPathLess, OrdersByPathAndKeepsDistinctFilesApart) {
+    std::string composed = "/x/Caf\xC3\xA9";
+    std::string decomposed = "/x/Cafe\xCC\x81";
+    std::vector<Url> urls = {fileURL("/x/b"),
+                             fileURL(composed),
+                             fileURL("/x/a b"),
+                             fileURL("/x/B"),
+                             fileURL(decomposed),
+                             fileURL("/x/a"),
+                             Url::fileURLWithPath("/x/a", true),
+                             *Url::parse("https://x/a"),
+                             fileURL("/x/Cafe"),
+                             fileURL("/x/\xFF")};
+    std::sort(urls.begin(), urls.end(), model::UrlPathLess());
+    std::vector<std::string> order;
+    for (const auto& url : urls)
+        order.push_back(url.string());
+    EXPECT_EQ(order, (std::vector<std::string>{"file:///x/B", "file:///x/Cafe",
+                                               "file:///x/Cafe%CC%81", "file:///x/Caf%C3%A9",
+                                               "file:///x/a", "file:///x/a%20b", "file:///x/a/",
+                                               "file:///x/b", "file:///x/%FF", "https://x/a"}));
+    FileHotkeyMap map;
+    map[fileURL(composed)] = command("A");
+    map[fileURL(decomposed)] = command("B");
+    EXPECT_EQ(map.size(), 2u);
+}
+
 TEST(FileHotkeySpecs, TakesShortcutsOfFilesInListingOrder) {
     auto entry = [](std::optional<std::string> file, std::optional<std::string> key) {
         menu::DynamicEntry e;
