@@ -1,4 +1,5 @@
 #include "platform/linux/linux_system.h"
+#include "support/lsan_suppressions.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/linux/linux_system.h"
+#include "support/lsan_suppressions.h"
 #include "support/temp_dir.h"
 #include "support/x11_test.h"
 #include "support/x_server.h"
