@@ -47,4 +47,15 @@ PlistValue dictionaryFromRect(const Rect& rect) {
                                    {"Height", PlistValue::real(rect.height)}});
 }
 
+std::int32_t windowLevelForKey(int key) {
+    switch (key) {
+    case window_level_key::mainMenu:
+        return mainMenuWindowLevel;
+    case window_level_key::status:
+        return statusWindowLevel;
+    default:
+        return 0;
+    }
+}
+
 } // namespace platform

@@ -61,7 +61,6 @@ public:
     // An array of dictionaries (the window_info keys), or none when the query fails. Option 0
     // lists every window; option 8 only the given window (an empty array when it is gone).
     virtual std::optional<PlistValue> copyWindowInfo(std::uint32_t option, WindowID window) = 0;
-    virtual std::int32_t windowLevelForKey(int key) const = 0;
     // One of the functions named "CGSMainConnectionID", "CGSCopySpaces",
     // "CGSCopySpacesForWindows" and "CGSIsMenuBarVisibleOnSpace"; monostate when missing.
     virtual WindowServerSymbol lookupSymbol(std::string_view name) = 0;
@@ -76,6 +75,8 @@ PlistValue windowInfoEntry(WindowID number, const std::string& ownerName, std::i
 inline const std::string menuBarOwnerName = "Window Server";
 inline constexpr std::int32_t mainMenuWindowLevel = 24;
 inline constexpr std::int32_t statusWindowLevel = 25;
+// The window level for a level key; the levels are the same on every system.
+std::int32_t windowLevelForKey(int key);
 
 // A rectangle from a dictionary with the number entries X, Y, Width and Height.
 std::optional<Rect> rectFromDictionary(const PlistValue& dictionary);

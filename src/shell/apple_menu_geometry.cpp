@@ -33,18 +33,8 @@ std::optional<SpaceSet> shownSpaces() {
     auto& functions = MenuBarVisibility::windowServerFunctions();
     if (!functions.found())
         return std::nullopt;
-    auto answer = functions.copySpaces(functions.connection, shownSpacesMask);
-    auto* array = answer ? answer->asArray() : nullptr;
-    if (!array)
-        return std::nullopt;
-    SpaceSet spaces;
-    for (auto& element : *array) {
-        auto* number = element.asInteger();
-        if (!number)
-            return std::nullopt;
-        spaces.insert(static_cast<platform::SpaceID>(*number));
-    }
-    return spaces;
+    return MenuBarVisibility::spaceNumbers(
+        functions.copySpaces(functions.connection, shownSpacesMask));
 }
 
 } // namespace
@@ -172,8 +162,7 @@ AppleMenuGeometry::menuBarWindowFromInfo(const PlistValue& info) {
     if (!owner || !owner->asString() || *owner->asString() != "Window Server")
         return std::nullopt;
     auto* layer = info.find(platform::window_info::layer);
-    auto mainMenuLevel =
-        platform::windowServer().windowLevelForKey(platform::window_level_key::mainMenu);
+    auto mainMenuLevel = platform::windowLevelForKey(platform::window_level_key::mainMenu);
     if (!layer || !layer->asInteger() || *layer->asInteger() != mainMenuLevel)
         return std::nullopt;
     auto* number = info.find(platform::window_info::number);

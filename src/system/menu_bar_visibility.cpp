@@ -47,9 +47,16 @@ MenuBarVisibility::readSpacesForWindow(platform::WindowID window) {
         return std::nullopt;
     auto numbers = platform::PlistValue::array(
         {platform::PlistValue::integer(static_cast<std::int64_t>(window))});
-    auto answer = functions.copySpacesForWindows(functions.connection, 7, numbers);
+    auto spaces = spaceNumbers(functions.copySpacesForWindows(functions.connection, 7, numbers));
+    if (!spaces || spaces->empty())
+        return std::nullopt;
+    return spaces;
+}
+
+std::optional<std::set<platform::SpaceID>>
+MenuBarVisibility::spaceNumbers(const std::optional<platform::PlistValue>& answer) {
     auto* array = answer ? answer->asArray() : nullptr;
-    if (!array || array->empty())
+    if (!array)
         return std::nullopt;
     std::set<platform::SpaceID> spaces;
     for (auto& element : *array) {

@@ -22,6 +22,9 @@ struct MenuBarVisibility {
 
     // Looked up on first use, once for the installed system.
     static const WindowServerFunctions& windowServerFunctions();
+    // The Space numbers of a window-server answer; none unless it is an array of integers.
+    static std::optional<std::set<platform::SpaceID>>
+    spaceNumbers(const std::optional<platform::PlistValue>& answer);
     static std::optional<std::set<platform::SpaceID>>
     readSpacesForWindow(platform::WindowID window);
     // Only meaningful when the functions were found. Main thread.

@@ -231,17 +231,6 @@ std::optional<PlistValue> X11WindowServer::copyWindowInfo(std::uint32_t option, 
     return PlistValue::array(std::move(list));
 }
 
-std::int32_t X11WindowServer::windowLevelForKey(int key) const {
-    switch (key) {
-    case window_level_key::mainMenu:
-        return mainMenuWindowLevel;
-    case window_level_key::status:
-        return statusWindowLevel;
-    default:
-        return 0;
-    }
-}
-
 std::optional<PlistValue> X11WindowServer::spacesOf(WindowID window) {
     if (!desktopCount_ || *desktopCount_ <= 0)
         return std::nullopt;

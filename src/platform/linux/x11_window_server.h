@@ -24,7 +24,6 @@ public:
     ~X11WindowServer() override;
 
     std::optional<PlistValue> copyWindowInfo(std::uint32_t option, WindowID window) override;
-    std::int32_t windowLevelForKey(int key) const override;
     WindowServerSymbol lookupSymbol(std::string_view name) override;
 
     bool isDock(XWindow window) const { return docks_.contains(window); }

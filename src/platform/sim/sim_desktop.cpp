@@ -37,17 +37,6 @@ std::optional<PlistValue> SimWindowServer::copyWindowInfo(std::uint32_t option, 
     return PlistValue::array(std::move(list));
 }
 
-std::int32_t SimWindowServer::windowLevelForKey(int key) const {
-    switch (key) {
-    case window_level_key::mainMenu:
-        return mainMenuWindowLevel;
-    case window_level_key::status:
-        return statusWindowLevel;
-    default:
-        return 0;
-    }
-}
-
 WindowServerSymbol SimWindowServer::lookupSymbol(std::string_view name) {
     ++symbolLookups;
     if (missingSymbols.contains(std::string(name)))

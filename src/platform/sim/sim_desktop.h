@@ -41,7 +41,6 @@ struct SimWindow {
 class SimWindowServer : public WindowServer {
 public:
     std::optional<PlistValue> copyWindowInfo(std::uint32_t option, WindowID window) override;
-    std::int32_t windowLevelForKey(int key) const override;
     WindowServerSymbol lookupSymbol(std::string_view name) override;
 
     // A menu bar as the window server lists it: owner "Window Server" at the main-menu level.
