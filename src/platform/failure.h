@@ -23,6 +23,7 @@ struct Failure {
 // The Foundation error domain and the codes that the program tells apart.
 inline const std::string cocoaErrorDomain = "NSCocoaErrorDomain";
 inline const std::string posixErrorDomain = "NSPOSIXErrorDomain";
+inline const std::string osStatusErrorDomain = "NSOSStatusErrorDomain";
 namespace cocoa {
 inline constexpr long fileNoSuchFile = 4;
 inline constexpr long fileReadUnknown = 256;

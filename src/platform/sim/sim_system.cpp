@@ -3,6 +3,8 @@
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_file_resources.h"
 #include "platform/sim/sim_home_directory.h"
+#include "platform/sim/sim_hot_keys.h"
+#include "platform/sim/sim_keyboard_input.h"
 #include "platform/sim/sim_log.h"
 #include "platform/sim/sim_main_queue.h"
 #include "platform/sim/sim_system_paths.h"
@@ -18,6 +20,8 @@ SimSystem::SimSystem() {
     provide<SystemPaths>(std::make_unique<SimSystemPaths>());
     provide<UserAccount>(std::make_unique<SimUserAccount>());
     provide<FileResources>(std::make_unique<SimFileResources>());
+    provide<HotKeys>(std::make_unique<SimHotKeys>());
+    provide<KeyboardInput>(std::make_unique<SimKeyboardInput>(get<SimMainQueue>()));
     provide<HomeDirectory>(std::make_unique<SimHomeDirectory>());
 }
 

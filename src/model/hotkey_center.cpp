@@ -1,0 +1,231 @@
+#include "model/hotkey_center.h"
+
+#include <memory>
+
+#include "model/keyboard_layout.h"
+#include "model/menu_item_kind.h"
+#include "platform/system.h"
+
+namespace model {
+
+namespace {
+
+std::size_t combine(std::size_t seed, std::size_t value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+// The kinds that still act: separator (1) to dockPosRight (40).
+bool kindTakesHotKeys(const MenuItemKind& kind) {
+    int number = kind.number();
+    return number >= MenuItemKind::separator && number <= MenuItemKind::dockPosRight;
+}
+
+std::uint32_t hotKeyModifiers(const KeyEquivalentSpec& shortcut) {
+    std::uint32_t modifiers = 0;
+    if (!shortcut.noCommand)
+        modifiers += platform::hot_key_modifier::command;
+    if (shortcut.shift)
+        modifiers += platform::hot_key_modifier::shift;
+    if (shortcut.option)
+        modifiers += platform::hot_key_modifier::option;
+    if (shortcut.control)
+        modifiers += platform::hot_key_modifier::control;
+    return modifiers;
+}
+
+std::optional<std::uint16_t> keyCodeOf(const KeyEquivalentSpec::Trigger& trigger) {
+    if (trigger.kind == KeyEquivalentSpec::Trigger::Case::named)
+        return namedKeyCode(platform::text::lower(trigger.text));
+    return keyCodeForCharacter(trigger.text);
+}
+
+// Paths of file URLs in code-point order without decoding and normalising every path: most
+// paths are ASCII, their own normal form, and are compared as they decode.
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The encoded path part of a file URL: after the scheme and the host, before a query.
+std::string_view encodedPathPart(const platform::Url& url) {
+    std::string_view text = url.string();
+    text.remove_prefix(5); // "file:"
+    if (text.starts_with("//")) {
+        auto slash = text.find('/', 2);
+        text = slash == std::string_view::npos ? std::string_view() : text.substr(slash);
+    }
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '?' || text[i] == '#')
+            return text.substr(0, i);
+    return text;
+}
+
+// Decodes one byte of an encoded path at i and moves past it.
+unsigned char nextByte(std::string_view text, std::size_t& i) {
+    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+        hexValue(text[i + 2]) >= 0) {
+        auto byte = static_cast<unsigned char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        i += 3;
+        return byte;
+    }
+    return static_cast<unsigned char>(text[i++]);
+}
+
+std::string decoded(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();)
+        out += static_cast<char>(nextByte(text, i));
+    return out;
+}
+
+// Whether the decoded text is ASCII, which is its own normal form.
+bool decodesToAscii(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80 || (c == '%' && i + 1 < text.size() && hexValue(text[i + 1]) >= 8))
+            return false;
+    }
+    return true;
+}
+
+// Compares decoded paths byte by byte without making them.
+int compareDecoded(std::string_view a, std::string_view b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        auto x = nextByte(a, i);
+        auto y = nextByte(b, j);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return i < a.size() ? 1 : j < b.size() ? -1 : 0;
+}
+
+} // namespace
+
+bool FilePathOrder::operator()(const platform::Url& a, const platform::Url& b) const {
+    if (a == b)
+        return false;
+    // File URLs come first; other URLs (which no listing gives) by their text.
+    if (a.isFileURL() != b.isFileURL())
+        return a.isFileURL();
+    if (!a.isFileURL())
+        return a.string() < b.string();
+    // The normalised path first, then its bytes, then the URL text, which keeps distinct URLs
+    // apart. Most paths are ASCII, their own normal form: they are compared as they decode.
+    auto encodedA = encodedPathPart(a);
+    auto encodedB = encodedPathPart(b);
+    if (!decodesToAscii(encodedA) || !decodesToAscii(encodedB)) {
+        auto pathA = decoded(encodedA);
+        auto pathB = decoded(encodedB);
+        auto normalA = platform::text::nfc(pathA);
+        auto normalB = platform::text::nfc(pathB);
+        if (normalA != normalB)
+            return normalA < normalB;
+        if (pathA != pathB)
+            return pathA < pathB;
+        return a.string() < b.string();
+    }
+    if (int order = compareDecoded(encodedA, encodedB))
+        return order < 0;
+    return a.string() < b.string();
+}
+
+std::size_t HotkeyCenter::Target::hash() const {
+    std::size_t payload =
+        std::visit([](const auto& v) { return std::hash<std::decay_t<decltype(v)>>()(v); }, value);
+    return combine(value.index(), payload);
+}
+
+bool operator==(const HotkeyCenter::Conflict& a, const HotkeyCenter::Conflict& b) {
+    return a.target == b.target && platform::text::equal(a.shortcut, b.shortcut) &&
+           a.reason == b.reason;
+}
+
+std::size_t HotkeyCenter::Conflict::hash() const {
+    return combine(combine(target.hash(), platform::text::hash(shortcut)),
+                   static_cast<std::size_t>(reason));
+}
+
+HotkeyCenter& HotkeyCenter::shared() {
+    return platform::System::current().sharedInstance<HotkeyCenter>(
+        [] { return std::make_unique<HotkeyCenter>(); });
+}
+
+void HotkeyCenter::reload() {
+    unregisterAll();
+    if (!eventHandler_)
+        eventHandler_ = platform::hotKeys().installHandler(hotKeyEventHandler);
+    TakenShortcuts taken;
+    registerMenuItemShortcuts(menuItems, taken);
+    // The map is ordered by path, so the file with the lower path wins a shared shortcut.
+    for (const auto& [url, shortcut] : fileHotkeys) {
+        auto target = Target::file(url);
+        auto text = shortcut.description();
+        if (taken.insert(text).second)
+            registerShortcut(shortcut, target);
+        else
+            conflicts_.insert(Conflict{target, text, Conflict::Reason::taken});
+    }
+}
+
+void HotkeyCenter::unregisterAll() {
+    for (const auto& [id, registration] : registrations_)
+        platform::hotKeys().unregisterHotKey(registration.ref);
+    registrations_.clear();
+    conflicts_.clear();
+}
+
+void HotkeyCenter::registerShortcut(const KeyEquivalentSpec& shortcut, const Target& target) {
+    auto keyCode = keyCodeOf(shortcut.trigger);
+    if (!keyCode) {
+        // Listed, so the editor does not show a shortcut that can never fire as working.
+        conflicts_.insert(Conflict{target, shortcut.description(), Conflict::Reason::noKey});
+        return;
+    }
+    auto ref = platform::hotKeys().registerHotKey(*keyCode, hotKeyModifiers(shortcut),
+                                                  platform::HotKeyID{signature, nextHotKeyID_});
+    if (!ref) {
+        conflicts_.insert(Conflict{target, shortcut.description(), Conflict::Reason::refused});
+        return;
+    }
+    registrations_.emplace(nextHotKeyID_, Registration{*ref, target});
+    ++nextHotKeyID_;
+}
+
+void HotkeyCenter::registerMenuItemShortcuts(const std::vector<MenuItem>& items,
+                                             TakenShortcuts& taken) {
+    for (const auto& item : items) {
+        if (item.keyEquivalent && kindTakesHotKeys(item.kind)) {
+            auto target = Target::item(item.id);
+            auto text = item.keyEquivalent->description();
+            if (taken.insert(text).second)
+                registerShortcut(*item.keyEquivalent, target);
+            else
+                conflicts_.insert(Conflict{target, text, Conflict::Reason::taken});
+        }
+        registerMenuItemShortcuts(item.children, taken);
+    }
+}
+
+void HotkeyCenter::dispatchHotKey(std::uint32_t id) {
+    auto it = registrations_.find(id);
+    if (it == registrations_.end() || !onTrigger)
+        return;
+    // The callback may reload (emptying registrations) or replace itself: work on copies.
+    auto target = it->second.target;
+    auto trigger = onTrigger;
+    trigger(std::move(target));
+}
+
+void hotKeyEventHandler(platform::HotKeyID hotKeyID) {
+    HotkeyCenter::shared().dispatchHotKey(hotKeyID.id);
+}
+
+} // namespace model
