@@ -1,6 +1,11 @@
 # Shared build settings and helpers for the project's targets.
 
 set(REVELA_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+# gcc 12's optimiser reports false positives inside std::variant, std::string and memcpy once
+# inlined (maybe-uninitialized, restrict); they are not findings in our code.
+list(APPEND REVELA_WARNINGS
+     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-maybe-uninitialized>
+     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>)
 
 if(REVELA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "model/menu_item_coding.h"
+#include "platform/file_contents.h"
 #include "platform/text.h"
 
 namespace model {
@@ -151,6 +152,22 @@ ItemLocation legacyLocation(const Dictionary& dictionary) {
     if (auto resolved = stored.resolve())
         return ItemLocation::forFileURL(resolved->first);
     return stored;
+}
+
+std::expected<std::vector<MenuItem>, platform::Failure> loadLegacyMenu(const platform::Url& fileURL,
+                                                                       std::string_view key) {
+    auto bytes = platform::readFileContents(fileURL);
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    auto object = platform::readPropertyList(*bytes);
+    if (!object)
+        return std::unexpected(object.error());
+    auto* array = object->find(key) ? object->find(key)->asArray() : nullptr;
+    if (!array || !std::all_of(array->begin(), array->end(),
+                               [](const PlistValue& element) { return element.asDictionary(); }))
+        return std::unexpected(
+            platform::Failure::cocoa(platform::cocoa::propertyListReadCorrupt, {}));
+    return legacyItems(*array);
 }
 
 std::string legacyValueDescription(const PlistValue& value) {

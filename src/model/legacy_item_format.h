@@ -1,12 +1,15 @@
 #pragma once
 
 #include <array>
+#include <expected>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "model/menu_item.h"
+#include "platform/failure.h"
 #include "platform/property_list.h"
+#include "platform/url.h"
 
 // The older item format, read only: one property-list dictionary per item. What the reader does
 // not understand travels on in MenuItem::unrecognizedKeys.
@@ -41,6 +44,12 @@ legacyKeyEquivalent(const platform::PlistValue::Dictionary& dictionary);
 // The location of "Path", resolved once: a location made from the file found, else the path and
 // the title as stored.
 ItemLocation legacyLocation(const platform::PlistValue::Dictionary& dictionary);
+
+// The items of an older menu file: a property list whose top level is a dictionary holding, under
+// the key, an array of item dictionaries. Fails on a read or parse error, and with
+// propertyListReadCorrupt on any other shape.
+std::expected<std::vector<MenuItem>, platform::Failure> loadLegacyMenu(const platform::Url& fileURL,
+                                                                       std::string_view key);
 
 // The stable text kept for a value that the reader does not understand: a text is itself, a
 // number its decimal digits.

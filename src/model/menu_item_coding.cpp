@@ -37,8 +37,10 @@ Failure tooDeep() {
                    " levels deep.");
 }
 
-// Property-list values as the coded form's containers and scalars.
-struct PlistFormat {
+// Property-list values as the coded form's containers and scalars. The moving form takes texts
+// and data out of a tree that the caller discards after decoding.
+template <bool moving>
+struct PlistFormatOf {
     using Value = PlistValue;
     using Object = PlistValue::Dictionary;
 
@@ -57,7 +59,18 @@ struct PlistFormat {
     }
     static std::optional<std::vector<std::uint8_t>> data(const Value& value) {
         auto* bytes = value.asData();
-        return bytes ? std::optional(*bytes) : std::nullopt;
+        if (!bytes)
+            return std::nullopt;
+        if constexpr (moving)
+            return std::move(const_cast<PlistValue::Data&>(*bytes));
+        else
+            return *bytes;
+    }
+    static std::string take(const std::string& text) {
+        if constexpr (moving)
+            return std::move(const_cast<std::string&>(text));
+        else
+            return text;
     }
     static const PlistValue::Array* array(const Value& value) { return value.asArray(); }
     template <class Visit>
@@ -80,6 +93,8 @@ struct PlistFormat {
     }
     static Value finish(Object object) { return PlistValue::dictionary(std::move(object)); }
 };
+using PlistFormat = PlistFormatOf<false>;
+using MovingPlistFormat = PlistFormatOf<true>;
 
 // JSON values; data is Base64 text.
 struct JsonFormat {
@@ -112,6 +127,7 @@ struct JsonFormat {
         auto* text = string(value);
         return text ? platform::base64::decode(*text) : std::nullopt;
     }
+    static std::string take(const std::string& text) { return text; }
     static const Json::array_t* array(const Value& value) {
         return value.is_array() ? value.get_ptr<const Json::array_t*>() : nullptr;
     }
@@ -152,14 +168,14 @@ Result<const typename F::Value*> required(const typename F::Value& object, std::
 }
 
 template <class F>
-Result<std::string> requiredString(const typename F::Value& object, std::string_view key) {
+Result<const std::string*> requiredString(const typename F::Value& object, std::string_view key) {
     auto value = required<F>(object, key);
     if (!value)
         return std::unexpected(value.error());
     auto* text = F::string(**value);
     if (!text)
         return std::unexpected(wrongType(key));
-    return *text;
+    return text;
 }
 
 template <class F>
@@ -173,23 +189,35 @@ Result<bool> requiredBoolean(const typename F::Value& object, std::string_view k
     return *flag;
 }
 
-// A key that may be missing; present with the wrong type fails.
+// A text that may be missing (null); present with the wrong type fails.
 template <class F>
-Result<std::optional<std::string>> optionalString(const typename F::Value& object,
-                                                  std::string_view key) {
-    auto* value = F::member(object, key);
+Result<const std::string*> optionalString(const typename F::Value* value, std::string_view key) {
     if (!value)
-        return std::nullopt;
+        return nullptr;
     auto* text = F::string(*value);
     if (!text)
         return std::unexpected(wrongType(key));
-    return std::optional(*text);
+    return text;
+}
+
+template <class F>
+Result<std::optional<std::string>> takeOptionalString(const typename F::Value* value,
+                                                      std::string_view key) {
+    auto text = optionalString<F>(value, key);
+    if (!text)
+        return std::unexpected(text.error());
+    if (!*text)
+        return std::nullopt;
+    return F::take(**text);
 }
 
 // The text of a character trigger: up to three code points (the longest that an upper-case
 // mapping makes, such as "SS" for ß) whole, else the first character.
 std::string characterTriggerText(const std::string& text) {
-    if (platform::text::codePointCount(text) <= 3)
+    std::size_t codePoints = 0;
+    for (char byte : text)
+        codePoints += (static_cast<unsigned char>(byte) & 0xc0) != 0x80;
+    if (codePoints <= 3)
         return text;
     return platform::text::firstCharacter(text);
 }
@@ -198,7 +226,7 @@ template <class F>
 Result<KeyEquivalentSpec::Trigger> decodeTrigger(const typename F::Value& value) {
     if (!F::isObject(value))
         return std::unexpected(wrongType("trigger"));
-    auto character = optionalString<F>(value, "character");
+    auto character = optionalString<F>(F::member(value, "character"), "character");
     if (!character)
         return std::unexpected(character.error());
     if (*character && !(*character)->empty())
@@ -206,7 +234,7 @@ Result<KeyEquivalentSpec::Trigger> decodeTrigger(const typename F::Value& value)
     auto named = requiredString<F>(value, "named");
     if (!named)
         return std::unexpected(named.error());
-    return KeyEquivalentSpec::Trigger::named(std::move(*named));
+    return KeyEquivalentSpec::Trigger::named(F::take(**named));
 }
 
 template <class F>
@@ -243,11 +271,11 @@ Result<ItemLocation> decodeLocation(const typename F::Value& value) {
             return std::unexpected(wrongType("bookmark"));
         location.bookmark = std::move(*bytes);
     }
-    auto path = optionalString<F>(value, "path");
+    auto path = takeOptionalString<F>(F::member(value, "path"), "path");
     if (!path)
         return std::unexpected(path.error());
     location.path = std::move(*path);
-    auto name = optionalString<F>(value, "displayName");
+    auto name = takeOptionalString<F>(F::member(value, "displayName"), "displayName");
     if (!name)
         return std::unexpected(name.error());
     location.displayName = std::move(*name);
@@ -257,77 +285,109 @@ Result<ItemLocation> decodeLocation(const typename F::Value& value) {
 template <class F>
 Result<std::vector<MenuItem>> decodeItems(const typename F::Value& value, int depth);
 
+// The members of an item's keyed value, gathered in one pass; null when missing.
+template <class Value>
+struct ItemMembers {
+    const Value* id = nullptr;
+    const Value* kind = nullptr;
+    const Value* title = nullptr;
+    const Value* children = nullptr;
+    const Value* location = nullptr;
+    const Value* keyEquivalent = nullptr;
+    const Value* isHidden = nullptr;
+    const Value* scanDepth = nullptr;
+    const Value* unrecognizedKeys = nullptr;
+
+    void take(std::string_view key, const Value& value) {
+        for (auto [name, slot] :
+             {std::pair{"id", &id}, std::pair{"kind", &kind}, std::pair{"title", &title},
+              std::pair{"children", &children}, std::pair{"location", &location},
+              std::pair{"keyEquivalent", &keyEquivalent}, std::pair{"isHidden", &isHidden},
+              std::pair{"scanDepth", &scanDepth},
+              std::pair{"unrecognizedKeys", &unrecognizedKeys}}) {
+            if (key == name) {
+                *slot = &value;
+                return;
+            }
+        }
+    }
+};
+
 template <class F>
 Result<MenuItem> decodeItem(const typename F::Value& value, int depth) {
     if (depth > maximumItemDepth)
         return std::unexpected(tooDeep());
     if (!F::isObject(value))
         return std::unexpected(corrupt("An item is not a keyed value."));
+    ItemMembers<typename F::Value> members;
+    F::forEachMember(value, [&](const std::string& key, const typename F::Value& member) {
+        members.take(key, member);
+    });
+    for (auto [name, member] :
+         {std::pair{"id", members.id}, std::pair{"kind", members.kind},
+          std::pair{"children", members.children}, std::pair{"isHidden", members.isHidden},
+          std::pair{"unrecognizedKeys", members.unrecognizedKeys}})
+        if (!member)
+            return std::unexpected(missingValue(name));
 
-    auto idText = requiredString<F>(value, "id");
+    auto* idText = F::string(*members.id);
     if (!idText)
-        return std::unexpected(idText.error());
+        return std::unexpected(wrongType("id"));
     auto id = platform::Uuid::parse(*idText);
     if (!id)
         return std::unexpected(corrupt("Attempted to decode UUID from invalid UUID string."));
-    auto kindText = requiredString<F>(value, "kind");
+    auto* kindText = F::string(*members.kind);
     if (!kindText)
-        return std::unexpected(kindText.error());
+        return std::unexpected(wrongType("kind"));
 
     MenuItem item(kindFromRawString(*kindText));
     item.id = *id;
 
-    auto title = optionalString<F>(value, "title");
+    auto title = takeOptionalString<F>(members.title, "title");
     if (!title)
         return std::unexpected(title.error());
     item.title = std::move(*title);
 
-    auto children = required<F>(value, "children");
+    auto children = decodeItems<F>(*members.children, depth + 1);
     if (!children)
         return std::unexpected(children.error());
-    auto decodedChildren = decodeItems<F>(**children, depth + 1);
-    if (!decodedChildren)
-        return std::unexpected(decodedChildren.error());
-    item.children = std::move(*decodedChildren);
+    item.children = std::move(*children);
 
-    if (auto* location = F::member(value, "location")) {
-        auto decoded = decodeLocation<F>(*location);
+    if (members.location) {
+        auto decoded = decodeLocation<F>(*members.location);
         if (!decoded)
             return std::unexpected(decoded.error());
         item.location = std::move(*decoded);
     }
-    if (auto* keyEquivalent = F::member(value, "keyEquivalent")) {
-        auto decoded = decodeKeyEquivalent<F>(*keyEquivalent);
+    if (members.keyEquivalent) {
+        auto decoded = decodeKeyEquivalent<F>(*members.keyEquivalent);
         if (!decoded)
             return std::unexpected(decoded.error());
         item.keyEquivalent = std::move(*decoded);
     }
 
-    auto hidden = requiredBoolean<F>(value, "isHidden");
+    auto hidden = F::boolean(*members.isHidden);
     if (!hidden)
-        return std::unexpected(hidden.error());
+        return std::unexpected(wrongType("isHidden"));
     item.isHidden = *hidden;
 
-    if (auto* scanDepth = F::member(value, "scanDepth")) {
-        auto number = F::integer(*scanDepth);
+    if (members.scanDepth) {
+        auto number = F::integer(*members.scanDepth);
         if (!number)
             return std::unexpected(wrongType("scanDepth"));
         item.scanDepth = *number;
     }
 
-    auto unrecognized = required<F>(value, "unrecognizedKeys");
-    if (!unrecognized)
-        return std::unexpected(unrecognized.error());
-    if (!F::isObject(**unrecognized))
+    if (!F::isObject(*members.unrecognizedKeys))
         return std::unexpected(wrongType("unrecognizedKeys"));
     bool allTexts = true;
-    F::forEachMember(**unrecognized, [&](const std::string& key, const auto& member) {
-        auto* text = F::string(member);
-        if (text)
-            item.unrecognizedKeys.emplace(key, *text);
-        else
-            allTexts = false;
-    });
+    F::forEachMember(*members.unrecognizedKeys,
+                     [&](const std::string& key, const typename F::Value& member) {
+                         if (auto* text = F::string(member))
+                             item.unrecognizedKeys.emplace(key, F::take(*text));
+                         else
+                             allTexts = false;
+                     });
     if (!allTexts)
         return std::unexpected(wrongType("unrecognizedKeys"));
     return item;
@@ -458,6 +518,11 @@ std::expected<PlistValue, Failure> encodePlistItems(const std::vector<MenuItem>&
 
 std::expected<std::vector<MenuItem>, Failure> decodePlistItems(const PlistValue& array) {
     return decodeItems<PlistFormat>(array, 1);
+}
+
+std::expected<std::vector<MenuItem>, Failure> decodePlistItems(PlistValue&& array) {
+    auto owned = std::move(array);
+    return decodeItems<MovingPlistFormat>(owned, 1);
 }
 
 std::expected<std::string, Failure> encodeJsonItem(const MenuItem& item) {

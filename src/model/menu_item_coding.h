@@ -30,6 +30,9 @@ encodePlistItems(const std::vector<MenuItem>& items);
 // Any malformed item fails the whole array.
 std::expected<std::vector<MenuItem>, platform::Failure>
 decodePlistItems(const platform::PlistValue& array);
+// The same, taking the texts and data out of the array instead of copying them.
+std::expected<std::vector<MenuItem>, platform::Failure>
+decodePlistItems(platform::PlistValue&& array);
 
 // One item as JSON text; the bookmark is Base64 text.
 std::expected<std::string, platform::Failure> encodeJsonItem(const MenuItem& item);

@@ -73,8 +73,16 @@ const KindInfo& info(MenuItemKind::Case kind) {
 }
 
 // Lookup keys: lowercased, then in the canonical form, so that equivalent texts match alike.
+// ASCII text, the usual case, is its own canonical form.
 std::string lookupKey(std::string_view text) {
-    return platform::text::nfc(platform::text::lower(text));
+    std::string key(text);
+    for (char& c : key) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return platform::text::nfc(platform::text::lower(text));
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
 }
 
 } // namespace

@@ -69,6 +69,7 @@ private:
         std::uint16_t depth = 0;
         std::uint32_t objects = 0;
         std::uint64_t contentBytes = 0;
+        Object object{};
     };
 
     bool readTrailer() {
@@ -86,6 +87,10 @@ private:
         if (tableOffset < headerSize + 1 || tableOffset > tableEnd)
             return false;
         if (count == 0 || count > (tableEnd - tableOffset) / offsetSize_ || top >= count)
+            return false;
+        // More objects than the expanded tree may hold can only be garbage; refusing them bounds
+        // the memory of the analysis.
+        if (count > maximumPlistObjects)
             return false;
         objectCount_ = static_cast<std::size_t>(count);
         topObject_ = static_cast<std::size_t>(top);
@@ -192,7 +197,8 @@ private:
         auto found = object(index);
         if (!found)
             return false;
-        const Object& o = *found;
+        const Object o = *found;
+        shape.object = o;
         shape.state = Shape::State::visiting;
         std::uint16_t depth = 1;
         std::uint64_t objects = 1;
@@ -222,12 +228,9 @@ private:
                 const std::size_t child = refAt(o.payload + i * refSize_);
                 if (!analyse(child, level + 1))
                     return false;
-                if (isDictionary && i < o.count) {
-                    auto key = object(child);
-                    if (!key || !isStringKind(key->kind))
-                        return false;
-                }
                 const Shape& childShape = shapes_[child];
+                if (isDictionary && i < o.count && !isStringKind(childShape.object.kind))
+                    return false;
                 depth = std::max<std::uint16_t>(depth, childShape.depth + 1);
                 objects += childShape.objects;
                 contentBytes += childShape.contentBytes;
@@ -292,7 +295,7 @@ private:
     }
 
     PlistValue build(std::size_t index) const {
-        const Object o = *object(index);
+        const Object& o = shapes_[index].object;
         switch (o.kind) {
         case Kind::boolean:
             return PlistValue::boolean(o.marker == 0x09);

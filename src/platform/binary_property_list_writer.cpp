@@ -1,7 +1,6 @@
 #include <bit>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
-#include <unordered_map>
 
 #include "platform/property_list_formats.h"
 
@@ -25,114 +24,208 @@ std::size_t bytesFor(std::uint64_t value) {
     return 8;
 }
 
-// Writes in two passes: the first numbers the objects depth first (the top object is 0) and
-// records each container's references; the second writes the objects in that order, then the
-// offset table and the trailer.
+// The object numbers of the short texts written so far: open addressing, FNV-1a hashes.
+class TextTable {
+public:
+    // The number of an equal text added before, else adds the text under index and returns it.
+    std::size_t findOrAdd(std::string_view text, std::size_t index) {
+        if (2 * (count_ + 1) > slots_.size())
+            grow();
+        const std::uint64_t hash = hashOf(text);
+        for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[i];
+            if (slot.text.data() == nullptr) {
+                slot = {hash, text, index};
+                ++count_;
+                return index;
+            }
+            if (slot.hash == hash && slot.text == text)
+                return slot.index;
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::string_view text{};
+        std::size_t index = 0;
+    };
+
+    static std::uint64_t hashOf(std::string_view text) {
+        std::uint64_t hash = 0xcbf29ce484222325;
+        for (unsigned char c : text)
+            hash = (hash ^ c) * 0x100000001b3;
+        return hash ^ (hash >> 29);
+    }
+
+    void grow() {
+        std::vector<Slot> old(std::max<std::size_t>(1024, 2 * slots_.size()));
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.text.data() == nullptr)
+                continue;
+            std::size_t i = slot.hash & (slots_.size() - 1);
+            while (slots_[i].text.data() != nullptr)
+                i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
+
+// Numbers the objects depth first (the top object is 0) and writes each text and scalar as it
+// is numbered, so the value tree is walked once. Containers are written after all of that, once
+// the reference size is known; the offset table finds every object wherever it lies.
 class BinaryWriter {
 public:
     std::expected<std::vector<std::uint8_t>, Failure> write(const PlistValue& value) {
+        out_.reserve(4096);
+        out_.insert(out_.end(), {'b', 'p', 'l', 'i', 's', 't', '0', '0'});
         if (!add(value, 1))
             return std::unexpected(writeInvalid());
-        refSize_ = bytesFor(objects_.size() - 1);
-        out_.reserve(64 + objects_.size() * 8);
-        out_.insert(out_.end(), {'b', 'p', 'l', 'i', 's', 't', '0', '0'});
-        std::vector<std::uint64_t> offsets;
-        offsets.reserve(objects_.size());
-        for (const Entry& entry : objects_) {
-            offsets.push_back(out_.size());
-            if (!emit(entry))
-                return std::unexpected(writeInvalid());
+        refSize_ = bytesFor(offsets_.size() - 1);
+        for (const Container& container : containers_) {
+            offsets_[container.index] = out_.size();
+            putMarker(container.marker,
+                      container.isDictionary ? container.refCount / 2 : container.refCount);
+            putRefs(container);
         }
         const std::uint64_t tableOffset = out_.size();
-        const std::size_t offsetSize = bytesFor(offsets.back());
-        for (std::uint64_t offset : offsets)
+        const std::size_t offsetSize = bytesFor(tableOffset);
+        for (std::uint64_t offset : offsets_)
             putBigEndian(offset, offsetSize);
         out_.insert(out_.end(), 6, 0);
         out_.push_back(static_cast<std::uint8_t>(offsetSize));
         out_.push_back(static_cast<std::uint8_t>(refSize_));
-        putBigEndian(objects_.size(), 8);
+        putBigEndian(offsets_.size(), 8);
         putBigEndian(0, 8);
         putBigEndian(tableOffset, 8);
         return std::move(out_);
     }
 
 private:
-    // One object of the file: a value, or the text of a dictionary key. A container's
-    // references are refs_[firstRef, firstRef + refCount).
-    struct Entry {
-        const PlistValue* value;
-        const std::string* key;
+    // An array or dictionary still to be written; its references are
+    // refs_[firstRef, firstRef + refCount), a dictionary's keys before its values.
+    struct Container {
+        std::size_t index;
         std::size_t firstRef;
         std::size_t refCount;
+        std::uint8_t marker;
+        bool isDictionary;
     };
 
-    // Numbers a value and everything in it; returns its object number. Every call is one object
-    // of the expanded tree, so the limits are the reader's.
-    std::optional<std::size_t> addText(const std::string& text, const PlistValue* value) {
+    std::size_t startObject() {
+        offsets_.push_back(out_.size());
+        return offsets_.size() - 1;
+    }
+
+    // Numbers and writes a value and everything in it; returns its object number. Every call is
+    // one object of the expanded tree, so the limits are the reader's.
+    std::optional<std::size_t> addText(const std::string& text) {
         if (++expanded_ > maximumPlistObjects)
             return std::nullopt;
+        const std::size_t index = offsets_.size();
         if (text.size() <= sharedTextLimit) {
-            auto [it, inserted] = sharedTexts_.try_emplace(text, objects_.size());
-            if (!inserted)
-                return it->second;
+            const std::size_t shared = sharedTexts_.findOrAdd(text, index);
+            if (shared != index)
+                return shared;
         }
-        objects_.push_back({value, value ? nullptr : &text, 0, 0});
-        return objects_.size() - 1;
+        startObject();
+        if (!putText(text))
+            return std::nullopt;
+        return index;
     }
 
     std::optional<std::size_t> add(const PlistValue& value, int level) {
         if (level > maximumPlistDepth)
             return std::nullopt;
         if (auto* text = value.asString())
-            return addText(*text, &value);
+            return addText(*text);
         if (++expanded_ > maximumPlistObjects)
             return std::nullopt;
-        if (auto* flag = value.asBoolean()) {
-            auto& shared = *flag ? trueObject_ : falseObject_;
+        switch (value.type()) {
+        case PlistValue::Type::boolean: {
+            const bool flag = *value.asBoolean();
+            auto& shared = flag ? trueObject_ : falseObject_;
             if (!shared) {
-                shared = objects_.size();
-                objects_.push_back({&value, nullptr, 0, 0});
+                shared = startObject();
+                out_.push_back(flag ? 0x09 : 0x08);
             }
             return *shared;
         }
-        const std::size_t index = objects_.size();
-        objects_.push_back({&value, nullptr, 0, 0});
-        if (auto* array = value.asArray()) {
+        case PlistValue::Type::integer: {
+            const std::size_t index = startObject();
+            putInteger(*value.asInteger());
+            return index;
+        }
+        case PlistValue::Type::real: {
+            const std::size_t index = startObject();
+            out_.push_back(0x23);
+            putBigEndian(std::bit_cast<std::uint64_t>(*value.asReal()), 8);
+            return index;
+        }
+        case PlistValue::Type::date: {
+            const std::size_t index = startObject();
+            out_.push_back(0x33);
+            putBigEndian(std::bit_cast<std::uint64_t>(value.asDate()->sinceReferenceDate), 8);
+            return index;
+        }
+        case PlistValue::Type::data: {
+            const std::size_t index = startObject();
+            const auto& data = *value.asData();
+            putMarker(0x4, data.size());
+            out_.insert(out_.end(), data.begin(), data.end());
+            return index;
+        }
+        case PlistValue::Type::array: {
+            const std::size_t index = startObject();
+            const auto& array = *value.asArray();
             const std::size_t first = refs_.size();
-            refs_.resize(first + array->size());
-            for (std::size_t i = 0; i < array->size(); ++i) {
-                auto child = add((*array)[i], level + 1);
+            refs_.resize(first + array.size());
+            for (std::size_t i = 0; i < array.size(); ++i) {
+                auto child = add(array[i], level + 1);
                 if (!child)
                     return std::nullopt;
-                refs_[first + i] = *child;
+                refs_[first + i] = static_cast<std::uint32_t>(*child);
             }
-            objects_[index].firstRef = first;
-            objects_[index].refCount = array->size();
-        } else if (auto* dictionary = value.asDictionary()) {
-            const std::size_t count = dictionary->size();
+            containers_.push_back({index, first, array.size(), 0xA, false});
+            return index;
+        }
+        case PlistValue::Type::dictionary: {
+            const std::size_t index = startObject();
+            const auto& dictionary = *value.asDictionary();
+            const std::size_t count = dictionary.size();
             const std::size_t first = refs_.size();
             refs_.resize(first + 2 * count);
             std::size_t i = 0;
-            for (const auto& [key, element] : *dictionary) {
-                auto keyObject = addText(key, nullptr);
+            for (const auto& [key, element] : dictionary) {
+                auto keyObject = addText(key);
                 if (!keyObject)
                     return std::nullopt;
-                refs_[first + i] = *keyObject;
+                refs_[first + i] = static_cast<std::uint32_t>(*keyObject);
                 auto valueObject = add(element, level + 1);
                 if (!valueObject)
                     return std::nullopt;
-                refs_[first + count + i] = *valueObject;
+                refs_[first + count + i] = static_cast<std::uint32_t>(*valueObject);
                 ++i;
             }
-            objects_[index].firstRef = first;
-            objects_[index].refCount = 2 * count;
+            containers_.push_back({index, first, 2 * count, 0xD, true});
+            return index;
         }
-        return index;
+        case PlistValue::Type::string:
+            break;
+        }
+        return std::nullopt;
     }
 
     void putBigEndian(std::uint64_t value, std::size_t size) {
+        const std::size_t at = out_.size();
+        out_.resize(at + size);
+        std::uint8_t* p = out_.data() + at;
         for (std::size_t i = size; i-- > 0;)
-            out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+            *p++ = static_cast<std::uint8_t>(value >> (8 * i));
     }
 
     void putMarker(std::uint8_t kind, std::uint64_t count) {
@@ -173,8 +266,13 @@ private:
             }
         }
         putMarker(0x6, units_.size());
-        for (char16_t unit : units_)
-            putBigEndian(unit, 2);
+        const std::size_t at = out_.size();
+        out_.resize(at + 2 * units_.size());
+        std::uint8_t* p = out_.data() + at;
+        for (char16_t unit : units_) {
+            *p++ = static_cast<std::uint8_t>(unit >> 8);
+            *p++ = static_cast<std::uint8_t>(unit);
+        }
         return true;
     }
 
@@ -184,53 +282,21 @@ private:
         putBigEndian(static_cast<std::uint64_t>(value), size);
     }
 
-    bool emit(const Entry& entry) {
-        if (entry.key)
-            return putText(*entry.key);
-        const PlistValue& value = *entry.value;
-        switch (value.type()) {
-        case PlistValue::Type::string:
-            return putText(*value.asString());
-        case PlistValue::Type::integer:
-            putInteger(*value.asInteger());
-            return true;
-        case PlistValue::Type::real:
-            out_.push_back(0x23);
-            putBigEndian(std::bit_cast<std::uint64_t>(*value.asReal()), 8);
-            return true;
-        case PlistValue::Type::boolean:
-            out_.push_back(*value.asBoolean() ? 0x09 : 0x08);
-            return true;
-        case PlistValue::Type::date:
-            out_.push_back(0x33);
-            putBigEndian(std::bit_cast<std::uint64_t>(value.asDate()->sinceReferenceDate), 8);
-            return true;
-        case PlistValue::Type::data: {
-            const auto& data = *value.asData();
-            putMarker(0x4, data.size());
-            out_.insert(out_.end(), data.begin(), data.end());
-            return true;
+    void putRefs(const Container& container) {
+        const std::size_t at = out_.size();
+        out_.resize(at + container.refCount * refSize_);
+        std::uint8_t* p = out_.data() + at;
+        for (std::size_t i = 0; i < container.refCount; ++i) {
+            const std::uint64_t ref = refs_[container.firstRef + i];
+            for (std::size_t b = refSize_; b-- > 0;)
+                *p++ = static_cast<std::uint8_t>(ref >> (8 * b));
         }
-        case PlistValue::Type::array:
-            putMarker(0xA, entry.refCount);
-            putRefs(entry);
-            return true;
-        case PlistValue::Type::dictionary:
-            putMarker(0xD, entry.refCount / 2);
-            putRefs(entry);
-            return true;
-        }
-        return false;
     }
 
-    void putRefs(const Entry& entry) {
-        for (std::size_t i = 0; i < entry.refCount; ++i)
-            putBigEndian(refs_[entry.firstRef + i], refSize_);
-    }
-
-    std::vector<Entry> objects_;
-    std::vector<std::size_t> refs_;
-    std::unordered_map<std::string_view, std::size_t> sharedTexts_;
+    std::vector<std::uint64_t> offsets_;
+    std::vector<Container> containers_;
+    std::vector<std::uint32_t> refs_;
+    TextTable sharedTexts_;
     std::optional<std::size_t> trueObject_;
     std::optional<std::size_t> falseObject_;
     std::size_t expanded_ = 0;

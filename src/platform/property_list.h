@@ -30,15 +30,15 @@ public:
     // An empty text.
     PlistValue() = default;
 
-    static PlistValue string(std::string value) { return PlistValue(Storage(std::move(value))); }
-    static PlistValue integer(std::int64_t value) { return PlistValue(Storage(value)); }
-    static PlistValue real(double value) { return PlistValue(Storage(value)); }
-    static PlistValue boolean(bool value) { return PlistValue(Storage(value)); }
-    static PlistValue date(Date value) { return PlistValue(Storage(value)); }
-    static PlistValue data(Data value) { return PlistValue(Storage(std::move(value))); }
-    static PlistValue array(Array value = {}) { return PlistValue(Storage(std::move(value))); }
+    static PlistValue string(std::string value) { return make<std::string>(std::move(value)); }
+    static PlistValue integer(std::int64_t value) { return make<std::int64_t>(value); }
+    static PlistValue real(double value) { return make<double>(value); }
+    static PlistValue boolean(bool value) { return make<bool>(value); }
+    static PlistValue date(Date value) { return make<Date>(value); }
+    static PlistValue data(Data value) { return make<Data>(std::move(value)); }
+    static PlistValue array(Array value = {}) { return make<Array>(std::move(value)); }
     static PlistValue dictionary(Dictionary value = {}) {
-        return PlistValue(Storage(std::move(value)));
+        return make<Dictionary>(std::move(value));
     }
 
     Type type() const { return static_cast<Type>(storage_.index()); }
@@ -63,7 +63,13 @@ public:
 private:
     using Storage =
         std::variant<std::string, std::int64_t, double, bool, Date, Data, Array, Dictionary>;
-    explicit PlistValue(Storage storage) : storage_(std::move(storage)) {}
+    template <class T, class Value>
+    PlistValue(std::in_place_type_t<T> type, Value&& value)
+        : storage_(type, std::forward<Value>(value)) {}
+    template <class T, class Value>
+    static PlistValue make(Value&& value) {
+        return PlistValue(std::in_place_type<T>, std::forward<Value>(value));
+    }
     Storage storage_;
 };
 

@@ -83,7 +83,8 @@ std::optional<std::string> formatIsoDate(PlistValue::Date date) {
         --days;
     }
     const Civil civil = civilFromDays(days + referenceDaysSinceUnixEpoch);
-    char buffer[32];
+    // Room for the widest values the format directives can produce.
+    char buffer[96];
     std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ",
                   static_cast<long long>(civil.year), civil.month, civil.day,
                   static_cast<long long>(second / 3600), static_cast<long long>(second / 60 % 60),

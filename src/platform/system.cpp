@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/notification_center.h"
+#include "platform/workspace.h"
 
 namespace platform {
 
@@ -15,6 +16,7 @@ std::unique_ptr<System>& installed() {
 
 System::System() {
     provide<NotificationCenter>(std::make_unique<NotificationCenter>());
+    provide<WorkspaceNotificationCenter>(std::make_unique<WorkspaceNotificationCenter>());
 }
 
 System::~System() {

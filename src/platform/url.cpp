@@ -60,12 +60,11 @@ std::string absolutePath(std::string_view path) {
     if (path.starts_with("/"))
         return std::string(path);
     std::error_code error;
-    auto cwd = std::filesystem::current_path(error).string();
+    auto cwd = std::filesystem::current_path(error);
     if (error || cwd.empty())
         cwd = "/";
-    if (path.empty())
-        return cwd.ends_with("/") ? cwd : cwd + "/";
-    return cwd + (cwd.ends_with("/") ? "" : "/") + std::string(path);
+    // An empty path appends a trailing separator: the working folder itself.
+    return (cwd / std::filesystem::path(path)).string();
 }
 
 } // namespace

@@ -123,6 +123,17 @@ TEST_F(MenuItemCodingTest, TreesRoundTripThroughBothCoders) {
     }
 }
 
+TEST_F(MenuItemCodingTest, DecodingATreeItOwnsGivesTheSameItems) {
+    auto tree = sampleTree();
+    auto encoded = model::encodePlistItems(tree);
+    ASSERT_TRUE(encoded);
+    auto owned = *encoded;
+    auto moved = model::decodePlistItems(std::move(owned));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(*moved, tree);
+    EXPECT_EQ(*model::decodePlistItems(*encoded), tree);
+}
+
 TEST_F(MenuItemCodingTest, ACharacterOfUpToThreeCodePointsSurvivesBothCoders) {
     for (const char* key : {"SS", "FFI", "E\u0301", "\U0001F600"}) {
         MenuItem item(MenuItemKind::sleep);

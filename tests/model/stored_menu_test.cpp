@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "model/menu_item_coding.h"
 #include "model/stored_menu.h"
+#include "platform/bundle.h"
 #include "support/sim_test.h"
+#include "support/temp_dir.h"
 
 using model::MenuItemKind;
 
@@ -24,4 +27,109 @@ TEST_F(StoredMenuTest, FallbackMenuHasEightPlainItemsWithNewIds) {
                                                 MenuItemKind::restart, MenuItemKind::shutdown}));
     EXPECT_NE(menu[0].id, model::stored_menu::fallbackMenu()[0].id);
     EXPECT_NE(menu[1].id, menu[4].id);
+}
+
+namespace {
+
+std::vector<model::MenuItem> sampleMenu() {
+    model::MenuItem folder(MenuItemKind::fsObject);
+    folder.title = "Downloads";
+    folder.location =
+        model::ItemLocation{std::vector<std::uint8_t>{9, 8, 7}, "/Users/me/Downloads", "Downloads"};
+    folder.keyEquivalent =
+        model::KeyEquivalentSpec{model::KeyEquivalentSpec::Trigger::character("K")};
+    folder.scanDepth = 2;
+    folder.unrecognizedKeys = {{"Extra", "3"}};
+    model::MenuItem submenu(MenuItemKind::submenu);
+    submenu.children = {folder, model::MenuItem(MenuItemKind::unknownKind("Bogus"))};
+    return {submenu, model::MenuItem(MenuItemKind::separator)};
+}
+
+} // namespace
+
+TEST_F(StoredMenuTest, EncodedMenuIsAnArrayThatDecodesToTheSameItems) {
+    auto menu = sampleMenu();
+    auto stored = model::stored_menu::encodeMenu(menu);
+    ASSERT_TRUE(stored) << stored.error().description;
+    ASSERT_TRUE(stored->asArray());
+    EXPECT_EQ(stored->asArray()->size(), 2u);
+    auto back = model::stored_menu::decodeMenu(*stored);
+    ASSERT_TRUE(back) << back.error().description;
+    EXPECT_EQ(*back, menu);
+}
+
+TEST_F(StoredMenuTest, EncodeMenuRefusesATreeNestedTooDeeply) {
+    model::MenuItem item(MenuItemKind::submenu);
+    for (int depth = 1; depth <= model::maximumItemDepth; ++depth) {
+        model::MenuItem parent(MenuItemKind::submenu);
+        parent.children.push_back(std::move(item));
+        item = std::move(parent);
+    }
+    auto refused = model::stored_menu::encodeMenu({item});
+    ASSERT_FALSE(refused);
+    EXPECT_FALSE(refused.error().description.empty());
+    EXPECT_TRUE(model::stored_menu::encodeMenu({item.children[0]}));
+}
+
+TEST_F(StoredMenuTest, OneItemWithoutUnrecognizedKeysFailsTheWholeStoredArray) {
+    auto stored = *model::stored_menu::encodeMenu(sampleMenu());
+    (*stored.asArray())[1].asDictionary()->erase("unrecognizedKeys");
+    EXPECT_FALSE(model::stored_menu::decodeMenu(stored));
+    EXPECT_FALSE(model::stored_menu::decodeMenu(platform::PlistValue::dictionary()));
+    EXPECT_FALSE(model::stored_menu::decodeMenu(
+        platform::PlistValue::array({platform::PlistValue::integer(1)})));
+    EXPECT_EQ(model::stored_menu::decodeMenu(platform::PlistValue::array())->size(), 0u);
+}
+
+class DefaultMenuTest : public StoredMenuTest {
+protected:
+    void useResources(const std::string& contents) {
+        folder.write("Default Apple Menu.plist", contents);
+        platform::mainBundle().setResourcesFolder(folder.path());
+    }
+    static std::string menuDescribing(const std::string& items) {
+        return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>MenuDesc</key>" + items +
+               "</dict></plist>";
+    }
+    static bool isFallback(const std::vector<model::MenuItem>& menu) {
+        auto fallback = model::stored_menu::fallbackMenu();
+        if (menu.size() != fallback.size())
+            return false;
+        for (std::size_t i = 0; i < menu.size(); ++i)
+            if (menu[i].kind != fallback[i].kind || !menu[i].children.empty())
+                return false;
+        return true;
+    }
+    TempDir folder;
+};
+
+TEST_F(DefaultMenuTest, TheShippedDefaultMenuComesFromTheBundle) {
+    auto menu = model::stored_menu::defaultMenu();
+    ASSERT_FALSE(menu.empty());
+    EXPECT_FALSE(isFallback(menu));
+    EXPECT_EQ(menu.front().kind, MenuItemKind::aboutThisMac);
+    EXPECT_NE(menu.front().id, model::stored_menu::defaultMenu().front().id);
+}
+
+TEST_F(DefaultMenuTest, AResourceWithItemsGivesThem) {
+    useResources(menuDescribing(
+        "<array><dict><key>Kind</key><string>Sleep</string></dict>"
+        "<dict><key>Kind</key><string>Restart</string><key>Title</key><string>Again</string></dict>"
+        "</array>"));
+    auto menu = model::stored_menu::defaultMenu();
+    ASSERT_EQ(menu.size(), 2u);
+    EXPECT_EQ(menu[0].kind, MenuItemKind::sleep);
+    EXPECT_EQ(menu[1].title, "Again");
+}
+
+TEST_F(DefaultMenuTest, AMissingEmptyOrBrokenResourceGivesTheFallbackMenu) {
+    platform::mainBundle().setResourcesFolder(folder.path());
+    EXPECT_TRUE(isFallback(model::stored_menu::defaultMenu()));
+    for (const std::string& contents :
+         {menuDescribing("<array/>"), menuDescribing("<string>x</string>"),
+          menuDescribing("<array><dict><key>Title</key><string>no kind</string></dict></array>"),
+          std::string("not a property list")}) {
+        useResources(contents);
+        EXPECT_TRUE(isFallback(model::stored_menu::defaultMenu())) << contents;
+    }
 }

@@ -367,6 +367,26 @@ TEST(PlistBinaryHostile, RefusesSharedReferencesThatExpandBeyondTheObjectLimit) 
     EXPECT_EQ(*node, boolean(true));
 }
 
+TEST(PlistBinaryHostile, RefusesMoreObjectsThanTheLimitEvenUnreferenced) {
+    BinaryPlistBuilder builder;
+    builder.add({0x09});
+    std::vector<std::uint8_t> bytes = builder.build();
+    // Grow the offset table to a million and one entries that all point at the one object.
+    const std::size_t table = bytes.size() - 32 - 8;
+    bytes.resize(table);
+    for (std::size_t i = 0; i <= platform::maximumPlistObjects; ++i)
+        BinaryPlistBuilder::put(bytes, 8, 1);
+    bytes.insert(bytes.end(), 6, 0);
+    bytes.push_back(1);
+    bytes.push_back(1);
+    BinaryPlistBuilder::put(bytes, platform::maximumPlistObjects + 1, 8);
+    BinaryPlistBuilder::put(bytes, 0, 8);
+    BinaryPlistBuilder::put(bytes, table, 8);
+    EXPECT_TRUE(isCorrupt(platform::readPropertyList(bytes)));
+    // The same file with a table of one is fine.
+    EXPECT_EQ(platform::readPropertyList(builder.build()), boolean(true));
+}
+
 TEST(PlistBinaryHostile, RefusesSharedDataThatExpandsBeyondTheByteLimit) {
     BinaryPlistBuilder builder;
     const std::size_t blob = builder.addData(1 << 20);

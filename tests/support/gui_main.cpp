@@ -1,13 +1,17 @@
+#include "platform/linux/linux_system.h"
+#include "support/temp_dir.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
-
-#include "platform/linux/linux_system.h"
 
 // gui test programs: Qt widgets on the offscreen platform, with the Linux system installed.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The Linux system's user defaults go to a throwaway folder, never the real settings.
+    TempDir config;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     int result;
     {
         QApplication app(argc, argv);

@@ -1,11 +1,12 @@
+#include "platform/linux/linux_system.h"
+#include "support/temp_dir.h"
+#include "support/x11_test.h"
+#include "support/x_server.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstdlib>
-
-#include "platform/linux/linux_system.h"
-#include "support/x11_test.h"
-#include "support/x_server.h"
 
 bool pumpEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     QElapsedTimer timer;
@@ -31,6 +32,9 @@ void pumpEventsFor(std::chrono::milliseconds duration) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     XServer server;
+    // The Linux system's user defaults go to a throwaway folder, never the real settings.
+    TempDir config;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     int result;
     {

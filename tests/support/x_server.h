@@ -1,7 +1,8 @@
 #pragma once
 
 #include <string>
-#include <sys/types.h>
+
+#include "support/reporting_daemon.h"
 
 // A private X server for the x11 tests: TigerVNC's Xvnc on a display it picks itself, with no
 // network port (no RFB port, no TCP listener). It applies keymap changes and RandR monitors.
@@ -16,7 +17,7 @@ public:
     const std::string& display() const { return display_; }
 
 private:
-    pid_t pid_ = -1;
+    ReportingDaemon daemon_;
     std::string display_;
 };
 

@@ -1,14 +1,39 @@
 #include "platform/linux/linux_system.h"
 
+#include "platform/application_domains.h"
+#include "platform/bundle.h"
+#include "platform/file_defaults_domain.h"
 #include "platform/file_resources.h"
+#include "platform/image.h"
 #include "platform/linux/linux_home_directory.h"
+#include "platform/linux/linux_paths.h"
+#include "platform/linux/linux_script_runner.h"
+#include "platform/linux/logind_login_window.h"
 #include "platform/linux/passwd_user_account.h"
+#include "platform/linux/qt_alert_presenter.h"
 #include "platform/linux/qt_main_queue.h"
+#include "platform/linux/qt_screens.h"
+#include "platform/linux/x11_display.h"
 #include "platform/linux/x11_hot_keys.h"
 #include "platform/linux/x11_keyboard_input.h"
+#include "platform/linux/x11_pointer.h"
+#include "platform/linux/x11_window_server.h"
+#include "platform/linux/x11_window_system.h"
+#include "platform/linux/xdg_login_items.h"
 #include "platform/system_paths.h"
+#include "platform/user_defaults.h"
 
 namespace platform::linux_desktop {
+
+namespace {
+// The application's domain is named for its bundle identifier.
+std::string applicationDomainName(const Bundle& bundle) {
+    auto identifier = bundle.objectForInfoDictionaryKey("CFBundleIdentifier");
+    if (identifier && identifier->asString() && isPlainBundleIdentifier(*identifier->asString()))
+        return *identifier->asString();
+    return "com.quellwright.PomodeckRevela";
+}
+} // namespace
 
 LinuxSystem::LinuxSystem() {
     provide<Clock>(std::make_unique<RealClock>());
@@ -21,6 +46,23 @@ LinuxSystem::LinuxSystem() {
         std::make_unique<MountTableFileResources>("/proc/self/mountinfo", "/dev/disk/by-label"));
     provide<HotKeys>(std::make_unique<X11HotKeys>());
     provide<KeyboardInput>(std::make_unique<X11KeyboardInput>());
+    auto& x11 = provide<X11Display>(std::make_unique<X11Display>());
+    provide<Screens>(std::make_unique<QtScreens>());
+    auto& windows = provide<WindowServer>(std::make_unique<X11WindowServer>(x11));
+    provide<WindowSystem>(std::make_unique<X11WindowSystem>(x11, windows));
+    provide<Pointer>(std::make_unique<X11Pointer>(x11));
+    provide<LoginItems>(std::make_unique<XdgLoginItems>());
+    provide<Volumes>(std::make_unique<StatvfsVolumes>());
+    provide<SymbolImages>(std::make_unique<SymbolImages>(resourcesFolder() / "symbols"));
+    auto& alerts = provide<AlertPresenter>(std::make_unique<QtAlertPresenter>());
+    auto systemBus = [] { return QDBusConnection::systemBus(); };
+    provide<LoginWindow>(std::make_unique<LogindLoginWindow>(systemBus, alerts));
+    provide<ScriptRunner>(std::make_unique<LinuxScriptRunner>(systemBus));
+    auto& bundle = provide<Bundle>(std::make_unique<Bundle>(resourcesFolder()));
+    provide<UserDefaults>(std::make_unique<UserDefaults>(std::make_unique<FileDefaultsDomain>(
+        configFolder() / (applicationDomainName(bundle) + ".plist"))));
+    provide<ApplicationDomains>(
+        std::make_unique<ApplicationDomains>(configFolder() / "other-domains"));
     provide<HomeDirectory>(std::make_unique<LinuxHomeDirectory>());
 }
 

@@ -1,14 +1,26 @@
 #include "platform/sim/sim_system.h"
 
+#include <cstdlib>
+
+#include "platform/application_domains.h"
+#include "platform/bundle.h"
+#include "platform/image.h"
+#include "platform/memory_defaults_domain.h"
+#include "platform/sim/sim_alert_presenter.h"
 #include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_file_resources.h"
 #include "platform/sim/sim_home_directory.h"
 #include "platform/sim/sim_hot_keys.h"
 #include "platform/sim/sim_keyboard_input.h"
 #include "platform/sim/sim_log.h"
+#include "platform/sim/sim_login_window.h"
 #include "platform/sim/sim_main_queue.h"
+#include "platform/sim/sim_script_runner.h"
 #include "platform/sim/sim_system_paths.h"
 #include "platform/sim/sim_user_account.h"
+#include "platform/sim/sim_window_system.h"
+#include "platform/user_defaults.h"
 
 namespace platform::sim {
 
@@ -22,6 +34,21 @@ SimSystem::SimSystem() {
     provide<FileResources>(std::make_unique<SimFileResources>());
     provide<HotKeys>(std::make_unique<SimHotKeys>());
     provide<KeyboardInput>(std::make_unique<SimKeyboardInput>(get<SimMainQueue>()));
+    provide<Screens>(std::make_unique<SimScreens>());
+    provide<WindowServer>(std::make_unique<SimWindowServer>());
+    provide<WindowSystem>(std::make_unique<SimWindowSystem>());
+    provide<Pointer>(std::make_unique<SimPointer>());
+    provide<LoginItems>(std::make_unique<SimLoginItems>());
+    provide<Volumes>(std::make_unique<SimVolumes>());
+    provide<SymbolImages>(
+        std::make_unique<SymbolImages>(std::filesystem::path(REVELA_SIM_RESOURCES) / "symbols"));
+    provide<AlertPresenter>(std::make_unique<SimAlertPresenter>());
+    provide<LoginWindow>(std::make_unique<SimLoginWindow>());
+    provide<ScriptRunner>(std::make_unique<SimScriptRunner>());
+    const char* resources = std::getenv("REVELA_RESOURCES");
+    provide<Bundle>(std::make_unique<Bundle>(resources ? resources : ""));
+    provide<UserDefaults>(std::make_unique<UserDefaults>(std::make_unique<MemoryDefaultsDomain>()));
+    provide<ApplicationDomains>(std::make_unique<ApplicationDomains>(""));
     provide<HomeDirectory>(std::make_unique<SimHomeDirectory>());
 }
 

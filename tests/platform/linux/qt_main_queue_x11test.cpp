@@ -1,8 +1,8 @@
+#include <atomic>
+
 #include "platform/clock.h"
 #include "platform/main_queue.h"
 #include "support/x11_test.h"
-
-#include <atomic>
 
 using namespace std::chrono_literals;
 

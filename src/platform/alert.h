@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A modal alert: a message, an informative text below it and its buttons, the first being the
+// default one. With no buttons it shows a single "OK".
+struct Alert {
+    std::string messageText;
+    std::string informativeText;
+    std::vector<std::string> buttons;
+    friend bool operator==(const Alert&, const Alert&) = default;
+};
+
+// Shows alerts modally on the main thread; timers keep firing while one is open.
+class AlertPresenter {
+public:
+    virtual ~AlertPresenter() = default;
+    // Returns the index of the button chosen.
+    virtual int runModal(const Alert& alert) = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/alert.h"
+
+namespace platform::linux_desktop {
+
+// Alerts as QMessageBox dialogs. The first button is the default; one titled "Cancel" answers
+// the Escape key.
+class QtAlertPresenter : public AlertPresenter {
+public:
+    int runModal(const Alert& alert) override;
+};
+
+} // namespace platform::linux_desktop

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/linux/x11_display.h"
+#include "platform/window_server.h"
+
+class QScreen;
+
+namespace platform::linux_desktop {
+
+// The window server of an X11 desktop, kept up to date from X events so that queries make no
+// round trips. Menu bars are each screen's top panel (an EWMH dock along its top edge), or a
+// 24-point bar at the top edge of a screen without one; they are listed as windows of the
+// owner "Window Server" at the main-menu level. Spaces are the EWMH desktops; the menu bar is
+// hidden on the current desktop while its active window is full screen.
+class X11WindowServer : public WindowServer {
+public:
+    explicit X11WindowServer(X11Display& x11);
+    ~X11WindowServer() override;
+
+    std::optional<PlistValue> copyWindowInfo(std::uint32_t option, WindowID window) override;
+    std::int32_t windowLevelForKey(int key) const override;
+    WindowServerSymbol lookupSymbol(std::string_view name) override;
+
+    bool isDock(XWindow window) const { return docks_.contains(window); }
+    // Called when a dock is mapped, moved or restacked.
+    void setDockStackingHandler(std::function<void()> handler) {
+        dockStacking_ = std::move(handler);
+    }
+
+    struct MenuBar {
+        WindowID id;
+        Rect bounds; // window-server space
+        bool onScreen;
+    };
+    std::vector<MenuBar> menuBars();
+
+private:
+    struct Dock {
+        Rect native; // root coordinates, X11 pixels
+        bool viewable = false;
+        long desktop = -1;
+    };
+
+    void handle(_XEvent& event);
+    void readDesktops();
+    void readActiveWindow();
+    void readClientList();
+    void consider(XWindow window);
+    void updateDock(XWindow window);
+    void forget(XWindow window);
+    std::optional<PlistValue> spacesOf(WindowID window);
+
+    X11Display& x11_;
+    std::uint64_t listener_ = 0;
+    std::map<XWindow, Dock> docks_;
+    std::set<XWindow> notDocks_;
+    std::optional<long> desktopCount_;
+    std::optional<long> currentDesktop_;
+    XWindow activeWindow_ = 0;
+    std::optional<long> activePid_;
+    bool activeFullScreen_ = false;
+    std::map<QScreen*, WindowID> barIds_;
+    WindowID nextBarId_ = 0x80000001u;
+    std::function<void()> dockStacking_;
+};
+
+} // namespace platform::linux_desktop

@@ -1,0 +1,313 @@
+#include "platform/linux/x11_window_system.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#include <algorithm>
+#include <cmath>
+#include <xcb/xcb.h>
+
+#include "platform/linux/qt_screens.h"
+#include "platform/linux/x11_connection.h"
+#include "platform/linux/x11_window_server.h"
+#include "platform/main_queue.h"
+
+namespace platform::linux_desktop {
+
+namespace {
+
+const char* const panelTitle = "Pomodeck Revela";
+
+// Makes sure Qt's requests so far have reached the server before this connection refers to
+// Qt's windows.
+void syncQt() {
+    if (auto* connection = qtX11Connection())
+        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+class PanelWidget : public QWidget {
+public:
+    explicit PanelWidget(X11PanelPeer& peer) : peer_(peer) {
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                       Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
+                       Qt::WindowTransparentForInput);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_X11DoNotAcceptFocus);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setWindowTitle(panelTitle);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { peer_.paint(*this); }
+
+private:
+    X11PanelPeer& peer_;
+};
+
+} // namespace
+
+X11PanelPeer::X11PanelPeer(Panel& panel, X11WindowSystem& system)
+    : panel_(panel), system_(system), widget_(std::make_unique<PanelWidget>(*this)) {
+    system_.add(this);
+    widget_->winId();
+    Display* display = system_.x11().display();
+    if (display) {
+        syncQt();
+        Window output = outputWindow();
+        long everyDesktop = 0xFFFFFFFF;
+        XChangeProperty(display, output, system_.x11().atom("_NET_WM_DESKTOP"), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&everyDesktop), 1);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.event_mask = ButtonPressMask;
+        input_ = XCreateWindow(display, system_.x11().root(), 0, 0, 1, 1, 0, 0, InputOnly,
+                               CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+        XStoreName(display, input_, panelTitle);
+        // Nothing shows until the first paint has shaped the window.
+        if (system_.x11().hasShape() && !system_.x11().hasCompositingManager())
+            applyShape({});
+    }
+    place();
+}
+
+X11PanelPeer::~X11PanelPeer() {
+    system_.remove(this);
+    if (input_ != None && system_.x11().display()) {
+        XDestroyWindow(system_.x11().display(), input_);
+        XFlush(system_.x11().display());
+    }
+    widget_.reset();
+}
+
+Window X11PanelPeer::outputWindow() const {
+    return static_cast<Window>(widget_->winId());
+}
+
+void X11PanelPeer::place() {
+    Rect qt = desktop::fromScreen(panel_.frame());
+    QRect rounded(static_cast<int>(std::lround(qt.x)), static_cast<int>(std::lround(qt.y)),
+                  std::max(1, static_cast<int>(std::lround(qt.width))),
+                  std::max(1, static_cast<int>(std::lround(qt.height))));
+    widget_->setGeometry(rounded);
+    if (Display* display = system_.x11().display(); display && input_ != None) {
+        double ratio = desktop::pixelRatio();
+        XMoveResizeWindow(display, input_, static_cast<int>(std::lround(rounded.x() * ratio)),
+                          static_cast<int>(std::lround(rounded.y() * ratio)),
+                          static_cast<unsigned>(std::lround(rounded.width() * ratio)),
+                          static_cast<unsigned>(std::lround(rounded.height() * ratio)));
+        XFlush(display);
+    }
+}
+
+void X11PanelPeer::updateInput() {
+    Display* display = system_.x11().display();
+    if (!display || input_ == None)
+        return;
+    bool wanted = panel_.isVisible() && !panel_.ignoresMouseEvents();
+    if (wanted && !inputMapped_) {
+        XMapRaised(display, input_);
+    } else if (!wanted && inputMapped_) {
+        XUnmapWindow(display, input_);
+    }
+    inputMapped_ = wanted;
+    XFlush(display);
+}
+
+void X11PanelPeer::raise() {
+    Display* display = system_.x11().display();
+    if (!display || !panel_.isVisible())
+        return;
+    XRaiseWindow(display, outputWindow());
+    orderChildren();
+    if (inputMapped_)
+        XRaiseWindow(display, input_);
+    XFlush(display);
+}
+
+void X11PanelPeer::orderChildren() {
+    Display* display = system_.x11().display();
+    if (!display)
+        return;
+    for (auto& child : panel_.childWindows()) {
+        auto* peer = system_.peerOf(*child);
+        if (!peer)
+            continue;
+        XWindowChanges changes{};
+        changes.sibling = outputWindow();
+        changes.stack_mode = child->orderingInParent() == WindowOrderingMode::below ? Below : Above;
+        XConfigureWindow(display, peer->outputWindow(), CWSibling | CWStackMode, &changes);
+        if (peer->inputMapped_)
+            XRaiseWindow(display, peer->input_);
+    }
+}
+
+void X11PanelPeer::panelChanged(PanelAspect aspect) {
+    switch (aspect) {
+    case PanelAspect::frame:
+        place();
+        widget_->update();
+        break;
+    case PanelAspect::ordering:
+        if (panel_.isVisible()) {
+            widget_->show();
+            syncQt();
+            raise();
+            if (auto* parent = panel_.parentWindow())
+                if (auto* peer = system_.peerOf(*parent))
+                    peer->raise();
+        } else {
+            widget_->hide();
+        }
+        updateInput();
+        break;
+    case PanelAspect::ignoresMouseEvents:
+        updateInput();
+        break;
+    case PanelAspect::childWindows:
+        syncQt();
+        raise();
+        break;
+    case PanelAspect::display:
+    case PanelAspect::contentView:
+    case PanelAspect::backgroundColor:
+        widget_->update();
+        break;
+    default:
+        break;
+    }
+}
+
+void X11PanelPeer::applyShape(const std::vector<ShapeRect>& rectangles) {
+    Display* display = system_.x11().display();
+    if (!display || !system_.x11().hasShape())
+        return;
+    if (shaped_ && rectangles == shape_)
+        return;
+    std::vector<XRectangle> x;
+    for (auto& r : rectangles)
+        x.push_back({static_cast<short>(r.x), static_cast<short>(r.y),
+                     static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)});
+    XShapeCombineRectangles(display, outputWindow(), ShapeBounding, 0, 0, x.data(),
+                            static_cast<int>(x.size()), ShapeSet, Unsorted);
+    XFlush(display);
+    shape_ = rectangles;
+    shaped_ = true;
+}
+
+void X11PanelPeer::paint(QWidget& widget) {
+    double ratio = widget.devicePixelRatioF();
+    Bitmap bitmap(static_cast<int>(std::lround(widget.width() * ratio)),
+                  static_cast<int>(std::lround(widget.height() * ratio)));
+    Canvas canvas(bitmap, ratio);
+    bool composited = system_.x11().hasCompositingManager() || !system_.x11().hasShape();
+    drawPanel(panel_, canvas, composited);
+    if (!composited) {
+        // Without a compositor only shape gives transparency: show the painted pixels, opaque.
+        std::vector<ShapeRect> rectangles;
+        for (int row = 0; row < bitmap.height; ++row) {
+            int start = -1;
+            for (int column = 0; column <= bitmap.width; ++column) {
+                bool painted = column < bitmap.width && bitmap.alpha(column, row) > 8;
+                if (painted) {
+                    auto* p = bitmap.pixel(column, row);
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = static_cast<std::uint8_t>(std::min(255, p[c] * 255 / p[3]));
+                    p[3] = 255;
+                    if (start < 0)
+                        start = column;
+                } else {
+                    if (start >= 0)
+                        rectangles.push_back({start, row, column - start, 1});
+                    start = -1;
+                    if (column < bitmap.width)
+                        std::fill_n(bitmap.pixel(column, row), 4, 0);
+                }
+            }
+        }
+        applyShape(rectangles);
+    } else if (shaped_) {
+        if (Display* display = system_.x11().display()) {
+            XShapeCombineMask(display, outputWindow(), ShapeBounding, 0, 0, None, ShapeSet);
+            XFlush(display);
+        }
+        shaped_ = false;
+        shape_.clear();
+    }
+    QImage image(bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.width * 4,
+                 QImage::Format_RGBA8888_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    QPainter painter(&widget);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), image);
+}
+
+void X11PanelPeer::handleButton(unsigned button, int x, int y) {
+    if (button != Button1 && button != Button3)
+        return;
+    // Give up the click's implicit grab so that a menu opened by the press can grab the pointer.
+    if (Display* display = system_.x11().display()) {
+        XUngrabPointer(display, CurrentTime);
+        XFlush(display);
+    }
+    std::weak_ptr<Panel> weak = panel_.weak_from_this();
+    bool right = button == Button3;
+    double ratio = desktop::pixelRatio();
+    MouseEvent mouse{{x / ratio, panel_.frame().height - y / ratio}};
+    // The press may run a menu's own event loop; not from inside the X event dispatch.
+    mainQueue().post([weak, right, mouse] {
+        auto panel = weak.lock();
+        if (!panel || !panel->isVisible() || panel->ignoresMouseEvents() || !panel->contentView())
+            return;
+        if (right)
+            panel->contentView()->rightMouseDown(mouse);
+        else
+            panel->contentView()->mouseDown(mouse);
+    });
+}
+
+X11WindowSystem::X11WindowSystem(X11Display& x11, X11WindowServer& server)
+    : x11_(x11), server_(server) {
+    server_.setDockStackingHandler([this] { restack(); });
+    listener_ = x11_.addListener([this](XEvent& event) {
+        if (event.type != ButtonPress)
+            return;
+        for (auto* peer : peers_)
+            if (peer->inputWindow() == event.xbutton.window) {
+                peer->handleButton(event.xbutton.button, event.xbutton.x, event.xbutton.y);
+                return;
+            }
+    });
+}
+
+X11WindowSystem::~X11WindowSystem() {
+    server_.setDockStackingHandler({});
+    x11_.removeListener(listener_);
+}
+
+std::unique_ptr<PanelPeer> X11WindowSystem::makePanelPeer(Panel& panel) {
+    return std::make_unique<X11PanelPeer>(panel, *this);
+}
+
+void X11WindowSystem::remove(X11PanelPeer* peer) {
+    std::erase(peers_, peer);
+}
+
+X11PanelPeer* X11WindowSystem::peerOf(const Panel& panel) const {
+    for (auto* peer : peers_)
+        if (&peer->panel() == &panel)
+            return peer;
+    return nullptr;
+}
+
+void X11WindowSystem::restack() {
+    for (auto* peer : peers_)
+        if (!peer->panel().parentWindow())
+            peer->raise();
+}
+
+} // namespace platform::linux_desktop

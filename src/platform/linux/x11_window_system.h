@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/linux/x11_display.h"
+#include "platform/panel.h"
+
+class QWidget;
+
+namespace platform::linux_desktop {
+
+class X11WindowServer;
+class X11WindowSystem;
+
+// A panel as a frameless, always-on-top, non-activating Qt window that bypasses the window
+// manager and shows on every desktop. It never takes input itself: clicks arrive through an
+// invisible input-only window above it, mapped while the panel takes mouse events. Without a
+// compositing manager, translucent pixels would show black, so the window is shaped to the
+// pixels it paints.
+class X11PanelPeer : public PanelPeer {
+public:
+    X11PanelPeer(Panel& panel, X11WindowSystem& system);
+    ~X11PanelPeer() override;
+    void panelChanged(PanelAspect aspect) override;
+
+    void paint(QWidget& widget);
+    // Puts the panel on top, its children right below it, its input window above it.
+    void raise();
+    // A button press on the input window, at a position in X11 pixels of the window.
+    void handleButton(unsigned button, int x, int y);
+    XWindow inputWindow() const { return input_; }
+    XWindow outputWindow() const;
+    Panel& panel() { return panel_; }
+
+private:
+    void place();
+    void updateInput();
+    void orderChildren();
+    struct ShapeRect {
+        int x, y, width, height;
+        friend bool operator==(const ShapeRect&, const ShapeRect&) = default;
+    };
+    void applyShape(const std::vector<ShapeRect>& rectangles);
+
+    Panel& panel_;
+    X11WindowSystem& system_;
+    std::unique_ptr<QWidget> widget_;
+    XWindow input_ = 0;
+    bool inputMapped_ = false;
+    bool shaped_ = false;
+    std::vector<ShapeRect> shape_;
+};
+
+class X11WindowSystem : public WindowSystem {
+public:
+    X11WindowSystem(X11Display& x11, X11WindowServer& server);
+    ~X11WindowSystem() override;
+    std::unique_ptr<PanelPeer> makePanelPeer(Panel& panel) override;
+
+    X11Display& x11() { return x11_; }
+    void add(X11PanelPeer* peer) { peers_.push_back(peer); }
+    void remove(X11PanelPeer* peer);
+    X11PanelPeer* peerOf(const Panel& panel) const;
+    // Keeps every shown panel above the docks.
+    void restack();
+
+private:
+    X11Display& x11_;
+    X11WindowServer& server_;
+    std::vector<X11PanelPeer*> peers_;
+    std::uint64_t listener_ = 0;
+};
+
+} // namespace platform::linux_desktop

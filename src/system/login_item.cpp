@@ -1,0 +1,39 @@
+#include "system/login_item.h"
+
+#include "platform/login_items.h"
+
+namespace bridges {
+
+using Status = platform::LoginItems::Status;
+
+LoginItem::State LoginItem::state() {
+    switch (platform::loginItems().status()) {
+    case Status::enabled:
+        return State::enabled;
+    case Status::requiresApproval:
+        return State::requiresApproval;
+    default:
+        return State::disabled;
+    }
+}
+
+LoginItem::Outcome LoginItem::registerItem() {
+    auto& service = platform::loginItems();
+    auto result = service.registerMainApplication();
+    if (!result)
+        return Failure{result.error().code, result.error().description};
+    return Success{service.status() == Status::requiresApproval};
+}
+
+LoginItem::Outcome LoginItem::unregisterItem() {
+    auto& service = platform::loginItems();
+    auto status = service.status();
+    if (status != Status::enabled && status != Status::requiresApproval)
+        return Success{};
+    auto result = service.unregisterMainApplication();
+    if (!result)
+        return Failure{result.error().code, result.error().description};
+    return Success{};
+}
+
+} // namespace bridges

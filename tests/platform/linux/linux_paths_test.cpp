@@ -1,0 +1,60 @@
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+#include "platform/linux/linux_paths.h"
+
+using platform::linux_desktop::configFolder;
+using platform::linux_desktop::resourcesFolder;
+
+namespace {
+
+// Sets an environment variable for the scope, restoring the old value after.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(LinuxPaths, ConfigFolderFollowsXdgConfigHomeElseHome) {
+    ScopedEnv home("HOME", "/home/someone");
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", "/tmp/config");
+        EXPECT_EQ(configFolder(), "/tmp/config/pomodeck-revela");
+    }
+    for (const char* ignored : {static_cast<const char*>(nullptr), "", "relative/config"}) {
+        ScopedEnv config("XDG_CONFIG_HOME", ignored);
+        EXPECT_EQ(configFolder(), "/home/someone/.config/pomodeck-revela")
+            << (ignored ? ignored : "unset");
+    }
+}
+
+TEST(LinuxPaths, ResourcesComeFromTheEnvironmentElseBesideTheExecutable) {
+    {
+        ScopedEnv resources("REVELA_RESOURCES", "/opt/resources");
+        EXPECT_EQ(resourcesFolder(), "/opt/resources");
+    }
+    ScopedEnv resources("REVELA_RESOURCES", nullptr);
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(resourcesFolder(),
+              executable.parent_path().parent_path() / "share" / "pomodeck-revela");
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <vector>
+
+#include "platform/linux/xdg_login_items.h"
+#include "support/temp_dir.h"
+
+using platform::LoginItems;
+using platform::linux_desktop::desktopEntryExec;
+using platform::linux_desktop::XdgLoginItems;
+
+namespace {
+
+std::string contents(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(XdgLoginItemsTest, ExecIsQuotedSoNoCharacterIsSyntax) {
+    struct Case {
+        std::string path, exec;
+    };
+    for (auto& c : std::vector<Case>{
+             {"/usr/bin/revela", R"("/usr/bin/revela")"},
+             {"/opt/My Apps/revela", R"("/opt/My Apps/revela")"},
+             {"/opt/100%/revela", R"("/opt/100%%/revela")"},
+             {"/opt/a\"b/$HOME`x`", R"("/opt/a\\"b/\\$HOME\\`x\\`")"},
+             {"/opt/back\\slash", R"("/opt/back\\\\slash")"},
+             {"/opt/new\nline", R"("/opt/new\nline")"},
+         })
+        EXPECT_EQ(desktopEntryExec(c.path), c.exec) << c.path;
+}
+
+TEST(XdgLoginItemsTest, RegistersAnEntryAndRemovesIt) {
+    TempDir folder;
+    XdgLoginItems items(folder.path() / "autostart", "/opt/My Apps/revela");
+    EXPECT_EQ(items.status(), LoginItems::Status::notRegistered);
+    ASSERT_TRUE(items.registerMainApplication());
+    EXPECT_EQ(items.status(), LoginItems::Status::enabled);
+    auto text = contents(items.entryPath());
+    EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
+    EXPECT_NE(text.find("\nExec=\"/opt/My Apps/revela\"\n"), std::string::npos);
+    ASSERT_TRUE(items.unregisterMainApplication());
+    EXPECT_EQ(items.status(), LoginItems::Status::notRegistered);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "autostart")) << "no temporary left";
+}
+
+TEST(XdgLoginItemsTest, AnEntrySwitchedOffWaitsForApprovalAndIsLeftAlone) {
+    TempDir folder;
+    std::string entry = "[Desktop Entry]\nType=Application\nExec=/old\nHidden = true\n";
+    folder.write("autostart/pomodeck-revela.desktop", entry);
+    XdgLoginItems items(folder.path() / "autostart", "/usr/bin/revela");
+    EXPECT_EQ(items.status(), LoginItems::Status::requiresApproval);
+    ASSERT_TRUE(items.registerMainApplication());
+    EXPECT_EQ(contents(items.entryPath()), entry);
+}
+
+TEST(XdgLoginItemsTest, HiddenInAnotherGroupDoesNotCount) {
+    TempDir folder;
+    folder.write("autostart/pomodeck-revela.desktop",
+                 "[Desktop Entry]\nExec=/x\n[Desktop Action Off]\nHidden=true\n");
+    EXPECT_EQ(XdgLoginItems(folder.path() / "autostart", "/x").status(),
+              LoginItems::Status::enabled);
+}
+
+TEST(XdgLoginItemsTest, AFailedWriteIsReportedAndLeavesNothing) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    TempDir folder;
+    auto autostart = folder.mkdir("autostart");
+    std::filesystem::permissions(autostart, std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::owner_exec);
+    XdgLoginItems items(autostart, "/usr/bin/revela");
+    auto result = items.registerMainApplication();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(items.status(), LoginItems::Status::notRegistered);
+}
+
+TEST(StatvfsVolumesTest, TellsReadOnlyAndFailsForMissingPaths) {
+    platform::linux_desktop::StatvfsVolumes volumes;
+    TempDir folder;
+    EXPECT_EQ(volumes.isReadOnly(folder.path().string()).value_or(std::nullopt), false);
+    EXPECT_FALSE(volumes.isReadOnly((folder.path() / "missing").string()));
+    std::ifstream mounts("/proc/self/mounts");
+    std::string device, mountPoint, type, options;
+    while (mounts >> device >> mountPoint >> type >> options) {
+        mounts.ignore(1 << 16, '\n');
+        if (options.starts_with("ro,") && mountPoint.find('\\') == std::string::npos) {
+            EXPECT_EQ(volumes.isReadOnly(mountPoint).value_or(std::nullopt), true) << mountPoint;
+            break;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+#include "model/preferences.h"
+#include "platform/sim/sim_window_system.h"
+#include "shell/apple_menu_anchor_window.h"
+#include "shell/apple_menu_highlight_window.h"
+#include "shell/apple_menu_overlay_window.h"
+#include "support/sim_test.h"
+
+using platform::Point;
+using platform::Rect;
+using shell::AppleMenuOverlayWindow;
+
+namespace {
+
+class AppleMenuOverlayWindowTest : public SimTest {
+protected:
+    platform::sim::SimWindowSystem& windows() {
+        return sim().get<platform::sim::SimWindowSystem>();
+    }
+};
+
+TEST_F(AppleMenuOverlayWindowTest, PressFramesFollowTheBar) {
+    struct Case {
+        Rect panel, highlight;
+        Point popUp;
+    };
+    for (auto& c : {Case{{0, 958, 44, 25}, {6, 963, 42, 14}, {0, 952}},
+                    Case{{1512, 1073, 44, 38}, {1518, 1078, 42, 27}, {1512, 1067}},
+                    Case{{-1440, 900, 44, 25}, {-1434, 905, 42, 14}, {-1440, 894}}}) {
+        EXPECT_EQ(AppleMenuOverlayWindow::highlightFrame(c.panel), c.highlight);
+        EXPECT_EQ(AppleMenuOverlayWindow::popUpPoint(c.panel), c.popUp);
+    }
+}
+
+TEST_F(AppleMenuOverlayWindowTest, TheOverlayPanelHasTheSharedSettings) {
+    auto panel = AppleMenuOverlayWindow::make({0, 958, 44, 25}, [](Point) {});
+    EXPECT_EQ(panel->styleMask(), 128u);
+    EXPECT_FALSE(panel->isOpaque());
+    EXPECT_EQ(panel->backgroundColor(), platform::Color::black(0.004));
+    EXPECT_FALSE(panel->hasShadow());
+    EXPECT_EQ(panel->level(), 25);
+    EXPECT_EQ(panel->collectionBehavior(), 0x151u);
+    EXPECT_FALSE(panel->isMovable());
+    EXPECT_EQ(panel->animationBehavior(), platform::AnimationBehavior::none);
+    EXPECT_FALSE(panel->isVisible()) << "the controller orders it front";
+    EXPECT_FALSE(panel->ignoresMouseEvents());
+    ASSERT_NE(panel->overlayView(), nullptr);
+    EXPECT_TRUE(panel->overlayView()->isAccessibilityElement());
+    EXPECT_EQ(panel->overlayView()->accessibilityLabel(), "Pomodeck Revela");
+    EXPECT_EQ(panel->overlayView()->accessibilityRole(), "AXMenuBarItem");
+    EXPECT_TRUE(panel->overlayView()->acceptsFirstMouse(nullptr));
+}
+
+TEST_F(AppleMenuOverlayWindowTest, MadeWhileTheMenuIsNotReplacedItIgnoresTheMouse) {
+    model::Preferences::shared().setReplacesAppleMenu(false);
+    auto panel = AppleMenuOverlayWindow::make({0, 958, 44, 25}, [](Point) {});
+    EXPECT_TRUE(panel->ignoresMouseEvents());
+    EXPECT_FALSE(panel->overlayView()->isAccessibilityElement());
+}
+
+TEST_F(AppleMenuOverlayWindowTest, APressShowsTheHighlightBelowWhileTheMenuIsOpen) {
+    std::shared_ptr<AppleMenuOverlayWindow> panel;
+    std::vector<Point> points;
+    panel = AppleMenuOverlayWindow::make({0, 958, 44, 25}, [&](Point p) {
+        points.push_back(p);
+        ASSERT_TRUE(panel->highlight);
+        EXPECT_EQ(panel->highlight->frame(), (Rect{6, 963, 42, 14}));
+        EXPECT_EQ(panel->highlight->parentWindow(), panel.get());
+        EXPECT_EQ(panel->highlight->orderingInParent(), platform::WindowOrderingMode::below);
+        EXPECT_TRUE(panel->highlight->isVisible());
+        EXPECT_TRUE(panel->highlight->ignoresMouseEvents());
+        EXPECT_EQ(panel->highlight->maskedHeight, 14);
+    });
+    panel->menuBarAppearance = [] { return platform::Appearance{"dark"}; };
+    panel->orderFrontRegardless();
+    ASSERT_TRUE(windows().click({20, 970}));
+    EXPECT_EQ(points, (std::vector<Point>{{0, 952}}));
+    EXPECT_FALSE(panel->highlight);
+    EXPECT_TRUE(panel->childWindows().empty());
+    EXPECT_EQ(windows().visiblePanels().size(), 1u) << "the highlight is gone";
+}
+
+TEST_F(AppleMenuOverlayWindowTest, RightClickAndAccessibilityPressActLikeAClick) {
+    int presses = 0;
+    auto panel = AppleMenuOverlayWindow::make({0, 958, 44, 25}, [&](Point) { ++presses; });
+    panel->orderFrontRegardless();
+    EXPECT_TRUE(windows().click({20, 970}, true));
+    EXPECT_TRUE(panel->overlayView()->accessibilityPerformPress());
+    EXPECT_EQ(presses, 2);
+}
+
+TEST_F(AppleMenuOverlayWindowTest, APanelDroppedDuringItsPressLivesUntilThePressEnds) {
+    std::shared_ptr<AppleMenuOverlayWindow> panel;
+    bool ran = false;
+    panel = AppleMenuOverlayWindow::make({0, 958, 44, 25}, [&](Point) {
+        panel->orderOut();
+        panel.reset();
+        ran = true;
+    });
+    panel->orderFrontRegardless();
+    std::weak_ptr<AppleMenuOverlayWindow> weak = panel;
+    ASSERT_TRUE(windows().click({20, 970}));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(windows().panels().empty());
+}
+
+TEST_F(AppleMenuOverlayWindowTest, TheHighlightMaskIsACapsuleRemadeOnlyForANewHeight) {
+    auto highlight = shell::AppleMenuHighlightWindow::make({6, 963, 42, 14}, std::nullopt);
+    auto* effect = dynamic_cast<platform::VisualEffectView*>(highlight->contentView());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->material(), 4);
+    EXPECT_EQ(effect->state(), 1);
+    EXPECT_EQ(effect->autoresizingMask(), 18u);
+    ASSERT_TRUE(effect->maskImage());
+    EXPECT_EQ(effect->maskImage()->size(), (platform::Size{15, 14}));
+    EXPECT_EQ(effect->maskImage()->capInsets(), (platform::EdgeInsets{0, 7, 0, 7}));
+    auto displays = [&] {
+        return platform::sim::SimPanelPeer::of(*highlight).calls(platform::PanelAspect::display);
+    };
+    int before = displays();
+    highlight->setFrame({6, 963, 80, 14}, false);
+    EXPECT_EQ(displays(), before) << "same height: same mask";
+    highlight->setFrame({6, 963, 80, 20}, false);
+    EXPECT_EQ(highlight->maskedHeight, 20);
+    EXPECT_EQ(effect->maskImage()->size(), (platform::Size{21, 20}));
+    highlight->setFrame({6, 963, 80, 0}, false);
+    EXPECT_EQ(highlight->maskedHeight, 20);
+}
+
+TEST_F(AppleMenuOverlayWindowTest, TheHighlightShowsAsACapsule) {
+    auto highlight = shell::AppleMenuHighlightWindow::make({0, 0, 42, 14}, std::nullopt);
+    auto bitmap = windows().render(*highlight, 2);
+    EXPECT_EQ(bitmap.alpha(0, 0), 0) << "rounded corner";
+    EXPECT_EQ(bitmap.alpha(83, 27), 0) << "rounded corner";
+    EXPECT_GT(bitmap.alpha(42, 14), 100) << "middle";
+    EXPECT_GT(bitmap.alpha(1, 14), 100) << "left end, half way up";
+    EXPECT_GT(bitmap.alpha(82, 14), 100) << "right end, half way up";
+}
+
+TEST_F(AppleMenuOverlayWindowTest, TheAnchorIsAClickThroughOnePointPanel) {
+    auto anchor = shell::AppleMenuAnchorWindow::make({0, 952, 1, 1});
+    EXPECT_EQ(anchor->contentView(), anchor->anchorView.get());
+    EXPECT_EQ(anchor->anchorView->frame(), (Rect{0, 0, 1, 1}));
+    EXPECT_TRUE(anchor->ignoresMouseEvents());
+    EXPECT_EQ(anchor->level(), 25);
+}
+
+TEST_F(AppleMenuOverlayWindowTest, TheLogoIsDrawnOnlyWhenAsked) {
+    auto panel = AppleMenuOverlayWindow::make({0, 958, 44, 25}, [](Point) {});
+    auto painted = [&] {
+        auto bitmap = windows().render(*panel, 2);
+        int count = 0;
+        for (int i = 3; i < static_cast<int>(bitmap.pixels.size()); i += 4)
+            count += bitmap.pixels[i] > 128;
+        return count;
+    };
+    EXPECT_GT(painted(), 100);
+    model::Preferences::shared().setDrawsRainbowAppleLogo(false);
+    EXPECT_EQ(painted(), 0);
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+#include <QMouseEvent>
+#include <QWidget>
+#include <sstream>
+
+#include "model/preferences.h"
+#include "platform/geometry.h"
+#include "shell/apple_menu_overlay_controller.h"
+#include "shell/rainbow_apple_logo.h"
+#include "support/x11_test.h"
+#include "support/x_server.h"
+
+using namespace std::chrono_literals;
+using platform::Point;
+
+namespace {
+
+// The private server's screen is 1280 × 800 points, so the first menu bar is the 24-point bar
+// at its top edge and its logo box lies at (0, 776, 44, 25).
+class AppleMenuOverlayX11Test : public ::testing::Test {
+protected:
+    void start(bool replaces, bool rainbow) {
+        model::Preferences::shared().setReplacesAppleMenu(replaces);
+        model::Preferences::shared().setDrawsRainbowAppleLogo(rainbow);
+        controller = shell::AppleMenuOverlayController::make(
+            [this](Point p) { shown.push_back(p); }, [] { return std::nullopt; });
+        pumpEventsFor(300ms);
+    }
+    void TearDown() override {
+        controller.reset();
+        pumpEventsFor(100ms);
+    }
+    static int visiblePanels() {
+        auto out = captureX11Command("xdotool search --onlyvisible --name '^Pomodeck Revela$'");
+        return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+    }
+
+    std::shared_ptr<shell::AppleMenuOverlayController> controller;
+    std::vector<Point> shown;
+};
+
+// A plain window under the logo box that counts the clicks reaching it.
+class ClickCatcher : public QWidget {
+public:
+    ClickCatcher() {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::Tool);
+        setGeometry(0, 0, 200, 100);
+        show();
+    }
+    int clicks = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++clicks; }
+};
+
+TEST_F(AppleMenuOverlayX11Test, AClickOnTheLogoShowsTheMenuBelowTheBar) {
+    start(true, false);
+    ASSERT_EQ(controller->windows.size(), 1u);
+    ASSERT_EQ(runX11Command("xdotool mousemove 20 10 click 1"), 0);
+    ASSERT_TRUE(pumpEventsUntil([&] { return !shown.empty(); }));
+    EXPECT_EQ(shown, (std::vector<Point>{{0, 770}}));
+}
+
+TEST_F(AppleMenuOverlayX11Test, WithOnlyTheLogoClicksPassThrough) {
+    ClickCatcher below;
+    pumpEventsFor(200ms);
+    start(false, true);
+    ASSERT_EQ(controller->windows.size(), 1u);
+    ASSERT_EQ(runX11Command("xdotool mousemove 20 10 click 1"), 0);
+    ASSERT_TRUE(pumpEventsUntil([&] { return below.clicks > 0; }));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(AppleMenuOverlayX11Test, WithBothOffThereIsNoPanel) {
+    start(false, false);
+    EXPECT_TRUE(controller->windows.empty());
+    EXPECT_EQ(visiblePanels(), 0);
+    model::Preferences::shared().setReplacesAppleMenu(true);
+    ASSERT_TRUE(pumpEventsUntil([&] { return visiblePanels() >= 1; }));
+}
+
+struct Pixel {
+    int r, g, b;
+};
+
+// The screen's pixels in a rectangle, through ImageMagick's text format.
+std::vector<std::vector<Pixel>> screenshot(int x, int y, int width, int height) {
+    std::ostringstream command;
+    command << "import -window root -crop " << width << "x" << height << "+" << x << "+" << y
+            << " -depth 8 txt:-";
+    std::istringstream lines(captureX11Command(command.str()));
+    std::vector<std::vector<Pixel>> pixels(height, std::vector<Pixel>(width, {-1, -1, -1}));
+    std::string line;
+    while (std::getline(lines, line)) {
+        int px, py, r, g, b;
+        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &px, &py, &r, &g, &b) == 5 &&
+            px < width && py < height)
+            pixels[py][px] = {r, g, b};
+    }
+    return pixels;
+}
+
+TEST_F(AppleMenuOverlayX11Test, TheLogoShowsSixStripesAndTheRootAroundIt) {
+    ASSERT_EQ(runX11Command("xsetroot -solid '#336699'"), 0);
+    start(true, true);
+    ASSERT_EQ(controller->windows.size(), 1u);
+    pumpEventsFor(300ms);
+    auto pixels = screenshot(0, 0, 44, 24);
+    auto isColor = [](Pixel p, platform::Color c) {
+        return std::abs(p.r - c.red * 255) <= 10 && std::abs(p.g - c.green * 255) <= 10 &&
+               std::abs(p.b - c.blue * 255) <= 10;
+    };
+    for (int stripe = 0; stripe < 6; ++stripe) {
+        bool found = false;
+        for (auto& row : pixels)
+            for (auto p : row)
+                found = found || isColor(p, shell::rainbowStripeColors()[stripe]);
+        EXPECT_TRUE(found) << "stripe " << stripe;
+    }
+    // Outside the symbol's shape: the root window, not a black box.
+    for (auto [x, y] : {std::pair{2, 2}, {40, 20}, {10, 12}, {21, 1}}) {
+        auto p = pixels[y][x];
+        EXPECT_TRUE(p.r == 0x33 && p.g == 0x66 && p.b == 0x99)
+            << x << "," << y << ": " << p.r << "," << p.g << "," << p.b;
+    }
+}
+
+TEST_F(AppleMenuOverlayX11Test, AnAddedMonitorGetsItsOwnPanel) {
+    start(true, true);
+    ASSERT_EQ(controller->windows.size(), 1u);
+    ASSERT_EQ(runX11Command("xrandr --setmonitor revela-second 640/169x400/127+640+0 none"), 0);
+    EXPECT_TRUE(pumpEventsUntil([&] { return controller->windows.size() == 2; }));
+    runX11Command("xrandr --delmonitor revela-second");
+    EXPECT_TRUE(pumpEventsUntil([&] { return controller->windows.size() == 1; }));
+}
+
+} // namespace
