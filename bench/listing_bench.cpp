@@ -143,7 +143,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;
@@ -153,8 +153,9 @@ public:
 
 BENCHMARK(folderEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(lsLong)->Name("ls -l")->Unit(benchmark::kMillisecond);
-BENCHMARK(prescanFolders)->Unit(benchmark::kMillisecond);
-BENCHMARK(findLs)->Name("find -maxdepth 3 -ls")->Unit(benchmark::kMillisecond);
+// Several runs each, so that the first, colder walk of the tree does not decide the ratio.
+BENCHMARK(prescanFolders)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(findLs)->Name("find -maxdepth 3 -ls")->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(findPlain)->Name("find -maxdepth 3")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -28,101 +28,7 @@ std::string resolvedPath(const platform::Url& url) {
     return resolved ? *resolved : path;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// The encoded path part of a file URL: after the scheme and the host, before a query.
-std::string_view encodedPathPart(const platform::Url& url) {
-    std::string_view text = url.string();
-    text.remove_prefix(5); // "file:"
-    if (text.starts_with("//")) {
-        auto slash = text.find('/', 2);
-        text = slash == std::string_view::npos ? std::string_view() : text.substr(slash);
-    }
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '?' || text[i] == '#')
-            return text.substr(0, i);
-    return text;
-}
-
-// Decodes one byte of an encoded path at i and moves past it.
-unsigned char nextByte(std::string_view text, std::size_t& i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-        hexValue(text[i + 2]) >= 0) {
-        auto byte = static_cast<unsigned char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-        i += 3;
-        return byte;
-    }
-    return static_cast<unsigned char>(text[i++]);
-}
-
-std::string decoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();)
-        out += static_cast<char>(nextByte(text, i));
-    return out;
-}
-
-// Whether the decoded text is ASCII, which is its own normal form.
-bool decodesToAscii(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80 || (c == '%' && i + 1 < text.size() && hexValue(text[i + 1]) >= 8))
-            return false;
-    }
-    return true;
-}
-
-// Compares decoded paths byte by byte without making them.
-int compareDecoded(std::string_view a, std::string_view b) {
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        auto x = nextByte(a, i);
-        auto y = nextByte(b, j);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return i < a.size() ? 1 : j < b.size() ? -1 : 0;
-}
-
 } // namespace
-
-bool UrlPathLess::operator()(const platform::Url& a, const platform::Url& b) const {
-    if (a == b)
-        return false;
-    // File URLs come first; other URLs (which no listing gives) by their text.
-    if (a.isFileURL() != b.isFileURL())
-        return a.isFileURL();
-    if (!a.isFileURL())
-        return a.string() < b.string();
-    // The normalised path first, then its bytes, then the URL text, which keeps distinct URLs
-    // apart. Most paths are ASCII, their own normal form: they are compared as they decode.
-    auto encodedA = encodedPathPart(a);
-    auto encodedB = encodedPathPart(b);
-    if (!decodesToAscii(encodedA) || !decodesToAscii(encodedB)) {
-        auto pathA = decoded(encodedA);
-        auto pathB = decoded(encodedB);
-        auto normalA = platform::text::nfc(pathA);
-        auto normalB = platform::text::nfc(pathB);
-        if (normalA != normalB)
-            return normalA < normalB;
-        if (pathA != pathB)
-            return pathA < pathB;
-        return a.string() < b.string();
-    }
-    if (int order = compareDecoded(encodedA, encodedB))
-        return order < 0;
-    return a.string() < b.string();
-}
 
 FileHotkeys& FileHotkeys::shared() {
     return platform::System::current().sharedInstance<FileHotkeys>(
@@ -146,11 +52,11 @@ void FileHotkeys::applyScanResults(const FileHotkeyScan& result) {
     if (!changed)
         return;
     auto merged = flattenFileHotkeys();
-    if (merged == centreFileHotkeys_)
+    auto& centre = HotkeyCenter::shared();
+    if (merged == centre.fileHotkeys)
         return;
-    centreFileHotkeys_ = std::move(merged);
-    if (reload_)
-        reload_(centreFileHotkeys_);
+    centre.fileHotkeys = std::move(merged);
+    centre.reload();
 }
 
 FileHotkeyMap FileHotkeys::flattenFileHotkeys() const {

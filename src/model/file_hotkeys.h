@@ -1,38 +1,26 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <vector>
 
 #include "menu/dynamic_entry.h"
+#include "model/hotkey_center.h"
 #include "model/key_equivalent_spec.h"
 #include "model/menu_item.h"
 #include "platform/url.h"
 
 namespace model {
 
-// Orders URLs by their file-system path (code points of the normalised text), so that walking a
-// map of them gives the same order on every run.
-struct UrlPathLess {
-    bool operator()(const platform::Url& a, const platform::Url& b) const;
-};
-
-// Files whose names carry a shortcut: file URL → shortcut.
-using FileHotkeyMap = std::map<platform::Url, KeyEquivalentSpec, UrlPathLess>;
 // A scan's result: folder URL → the shortcuts of its files (an empty map is a real result).
-using FileHotkeyScan = std::map<platform::Url, FileHotkeyMap, UrlPathLess>;
+// Ordered by path, so that walking it gives the same order on every run.
+using FileHotkeyScan = std::map<platform::Url, FileHotkeyMap, FilePathOrder>;
 
 // The file shortcuts found folder by folder; hands the merged map to the hot-key centre whenever
 // it changes. Main thread only.
 class FileHotkeys {
 public:
-    // Assigns the merged map to the hot-key centre and reloads it.
-    using Reload = std::function<void(const FileHotkeyMap&)>;
-
     static FileHotkeys& shared();
-
-    void setReload(Reload reload) { reload_ = std::move(reload); }
 
     // Merges a scan result; reloads the centre when the merged map changed.
     void applyScanResults(const FileHotkeyScan& result);
@@ -43,9 +31,6 @@ public:
 
 private:
     FileHotkeyScan byFolder_;
-    // What the centre holds: the map handed to it last.
-    FileHotkeyMap centreFileHotkeys_;
-    Reload reload_;
 };
 
 // The shortcuts of one folder listing, by the entries' own file URLs.

@@ -4,6 +4,7 @@
 
 #include "model/keyboard_layout.h"
 #include "model/menu_item_kind.h"
+#include "platform/file_system_path.h"
 #include "platform/system.h"
 
 namespace model {
@@ -39,15 +40,58 @@ std::optional<std::uint16_t> keyCodeOf(const KeyEquivalentSpec::Trigger& trigger
     return keyCodeForCharacter(trigger.text);
 }
 
+// Whether the decoded text is ASCII, which is its own normal form: such paths are compared as
+// they decode, without making and normalising them.
+bool decodesToAscii(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80 ||
+            (c == '%' && i + 1 < text.size() && platform::hexDigitValue(text[i + 1]) >= 8))
+            return false;
+    }
+    return true;
+}
+
+// Compares decoded paths byte by byte without making them.
+int compareDecoded(std::string_view a, std::string_view b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        auto x = platform::nextPercentDecodedByte(a, i);
+        auto y = platform::nextPercentDecodedByte(b, j);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return i < a.size() ? 1 : j < b.size() ? -1 : 0;
+}
+
 } // namespace
 
 bool FilePathOrder::operator()(const platform::Url& a, const platform::Url& b) const {
-    auto pathA = platform::text::nfc(a.path());
-    auto pathB = platform::text::nfc(b.path());
-    // UTF-8 byte order is code-point order. Equal normalised paths still name two files when
-    // their bytes differ.
-    if (pathA != pathB)
-        return pathA < pathB;
+    if (a == b)
+        return false;
+    // File URLs come first; other URLs (which no listing gives) by their text.
+    if (a.isFileURL() != b.isFileURL())
+        return a.isFileURL();
+    if (!a.isFileURL())
+        return a.string() < b.string();
+    // The normalised path first, then its bytes, then the URL text, which keeps distinct URLs
+    // apart. Most paths are ASCII, their own normal form: they are compared as they decode.
+    auto encodedA = platform::encodedFilePath(a);
+    auto encodedB = platform::encodedFilePath(b);
+    if (!decodesToAscii(encodedA) || !decodesToAscii(encodedB)) {
+        auto pathA = platform::percentDecodedBytes(encodedA);
+        auto pathB = platform::percentDecodedBytes(encodedB);
+        auto normalA = platform::text::nfc(pathA);
+        auto normalB = platform::text::nfc(pathB);
+        if (normalA != normalB)
+            return normalA < normalB;
+        if (pathA != pathB)
+            return pathA < pathB;
+        return a.string() < b.string();
+    }
+    if (int order = compareDecoded(encodedA, encodedB))
+        return order < 0;
     return a.string() < b.string();
 }
 

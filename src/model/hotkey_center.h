@@ -20,13 +20,14 @@
 namespace model {
 
 // File URLs in the order of their file-system paths as plain text: code points of the
-// normalised path, not localized, upper case before lower case.
+// normalised path, not localized, upper case before lower case; then the path's bytes and the
+// URL text, so that distinct URLs stay apart. Other URLs come after file URLs.
 struct FilePathOrder {
     bool operator()(const platform::Url& a, const platform::Url& b) const;
 };
 
 // Files whose names carry a shortcut.
-using FileHotkeys = std::map<platform::Url, KeyEquivalentSpec, FilePathOrder>;
+using FileHotkeyMap = std::map<platform::Url, KeyEquivalentSpec, FilePathOrder>;
 
 // Glyph texts of the shortcuts taken so far in one registration pass.
 using TakenShortcuts = std::unordered_set<std::string, platform::text::Hash, platform::text::Equal>;
@@ -81,7 +82,7 @@ public:
     // Set by their owners; setting them does nothing until reload().
     std::function<void(Target)> onTrigger;
     std::vector<MenuItem> menuItems;
-    FileHotkeys fileHotkeys;
+    FileHotkeyMap fileHotkeys;
 
     const Conflicts& conflicts() const { return conflicts_; }
     const std::map<std::uint32_t, Registration>& registrations() const { return registrations_; }

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-// The Finder-like ordering of names: locale-aware, case-insensitive, runs of digits compared by
-// their numeric value. It is a strict weak order, so names that compare the same keep their
-// order in a stable sort. Each thread uses its own collator.
+// The Finder-like ordering of names: locale-aware, letter case ignored, runs of digits compared
+// by their numeric value. A strict weak order, so names that compare the same keep their order
+// in a stable sort. Each thread uses its own collator.
 namespace platform::text {
 
 enum class Ordering { ascending = -1, same = 0, descending = 1 };

@@ -2,9 +2,7 @@
 
 namespace platform {
 
-namespace {
-
-int hexValue(char c) {
+int hexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'A' && c <= 'F')
@@ -14,9 +12,26 @@ int hexValue(char c) {
     return -1;
 }
 
-} // namespace
+unsigned char nextPercentDecodedByte(std::string_view text, std::size_t& i) {
+    if (text[i] == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 &&
+        hexDigitValue(text[i + 2]) >= 0) {
+        auto byte = static_cast<unsigned char>(hexDigitValue(text[i + 1]) * 16 +
+                                               hexDigitValue(text[i + 2]));
+        i += 3;
+        return byte;
+    }
+    return static_cast<unsigned char>(text[i++]);
+}
 
-std::string fileSystemPath(const Url& url) {
+std::string percentDecodedBytes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();)
+        out += static_cast<char>(nextPercentDecodedByte(text, i));
+    return out;
+}
+
+std::string_view encodedFilePath(const Url& url) {
     if (!url.isFileURL())
         return {};
     std::string_view text = url.string();
@@ -25,23 +40,14 @@ std::string fileSystemPath(const Url& url) {
         auto slash = text.find('/', 2);
         text = slash == std::string_view::npos ? std::string_view() : text.substr(slash);
     }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '?' || text[i] == '#') {
-            text = text.substr(0, i);
-            break;
-        }
-    }
-    std::string path;
-    path.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            path += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            path += text[i];
-        }
-    }
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '?' || text[i] == '#')
+            return text.substr(0, i);
+    return text;
+}
+
+std::string fileSystemPath(const Url& url) {
+    auto path = percentDecodedBytes(encodedFilePath(url));
     while (path.size() > 1 && path.ends_with('/'))
         path.pop_back();
     return path;

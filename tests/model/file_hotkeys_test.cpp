@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 using model::FileHotkeyMap;
 using model::FileHotkeys;
 using model::FileHotkeyScan;
+using model::HotkeyCenter;
 using model::KeyEquivalentSpec;
 using model::MenuItem;
 using model::MenuItemKind;
@@ -63,21 +64,25 @@ std::vector<std::string> folderPaths(const FileHotkeyScan& scan) {
     return result;
 }
 
-// Counts the reloads and keeps the map handed over last.
-struct ReloadRecorder {
-    int reloads = 0;
-    FileHotkeyMap last;
-    void attach(FileHotkeys& hotkeys) {
-        hotkeys.setReload([this](const FileHotkeyMap& map) {
-            ++reloads;
-            last = map;
-        });
-    }
-};
+KeyEquivalentSpec functionKey(int number) {
+    KeyEquivalentSpec spec;
+    spec.trigger = KeyEquivalentSpec::Trigger::named("f" + std::to_string(number));
+    return spec;
+}
+
+// Every reload registers the files' function keys again, each under a new identifier: the
+// identifiers used so far tell whether the centre reloaded.
+std::uint32_t registrationsSoFar() {
+    return model::HotkeyCenter::shared().nextHotKeyID() - 1;
+}
+
+std::map<std::string, std::string> centreFiles() {
+    return described(model::HotkeyCenter::shared().fileHotkeys);
+}
 
 } // namespace
 
-TEST(UrlPathLess, OrdersByPathAndKeepsDistinctFilesApart) {
+TEST(FilePathOrder, KeepsCanonicallyEquivalentFilesApartAndNonFileURLsLast) {
     std::string composed = "/x/Caf\xC3\xA9";
     std::string decomposed = "/x/Cafe\xCC\x81";
     std::vector<Url> urls = {fileURL("/x/b"),
@@ -90,7 +95,7 @@ TEST(UrlPathLess, OrdersByPathAndKeepsDistinctFilesApart) {
                              *Url::parse("https://x/a"),
                              fileURL("/x/Cafe"),
                              fileURL("/x/\xFF")};
-    std::sort(urls.begin(), urls.end(), model::UrlPathLess());
+    std::sort(urls.begin(), urls.end(), model::FilePathOrder());
     std::vector<std::string> order;
     for (const auto& url : urls)
         order.push_back(url.string());
@@ -126,9 +131,7 @@ TEST(FileHotkeySpecs, TakesShortcutsOfFilesInListingOrder) {
 
 class FileHotkeysTest : public SimTest {
 protected:
-    FileHotkeysTest() { recorder.attach(hotkeys); }
     FileHotkeys hotkeys;
-    ReloadRecorder recorder;
 };
 
 TEST_F(FileHotkeysTest, MergesFolderByFolderAndReloadsOnlyOnChange) {
@@ -136,41 +139,41 @@ TEST_F(FileHotkeysTest, MergesFolderByFolderAndReloadsOnlyOnChange) {
     auto two = folderURL("/two");
     // Nothing stored, only empty results: no reload.
     hotkeys.applyScanResults({{one, {}}, {two, {}}});
-    EXPECT_EQ(recorder.reloads, 0);
+    EXPECT_EQ(registrationsSoFar(), 0u);
 
-    hotkeys.applyScanResults({{one, {{fileURL("/one/a"), command("A")}}}});
-    EXPECT_EQ(recorder.reloads, 1);
-    EXPECT_EQ(described(recorder.last), (std::map<std::string, std::string>{{"/one/a", "⌘A"}}));
+    hotkeys.applyScanResults({{one, {{fileURL("/one/a"), functionKey(1)}}}});
+    EXPECT_EQ(registrationsSoFar(), 1u);
+    EXPECT_EQ(centreFiles(), (std::map<std::string, std::string>{{"/one/a", "⌘F1"}}));
 
     // The same shortcuts again: no reload.
-    hotkeys.applyScanResults({{one, {{fileURL("/one/a"), command("A")}}}});
-    EXPECT_EQ(recorder.reloads, 1);
+    hotkeys.applyScanResults({{one, {{fileURL("/one/a"), functionKey(1)}}}});
+    EXPECT_EQ(registrationsSoFar(), 1u);
 
     // Another folder; the first is left as it is because it is absent from this result.
-    hotkeys.applyScanResults({{two, {{fileURL("/two/b"), command("B")}}}});
-    EXPECT_EQ(recorder.reloads, 2);
-    EXPECT_EQ(described(recorder.last),
-              (std::map<std::string, std::string>{{"/one/a", "⌘A"}, {"/two/b", "⌘B"}}));
+    hotkeys.applyScanResults({{two, {{fileURL("/two/b"), functionKey(2)}}}});
+    EXPECT_EQ(registrationsSoFar(), 3u);
+    EXPECT_EQ(centreFiles(),
+              (std::map<std::string, std::string>{{"/one/a", "⌘F1"}, {"/two/b", "⌘F2"}}));
 
     // A changed shortcut in a folder.
-    hotkeys.applyScanResults({{one, {{fileURL("/one/a"), command("Z")}}}});
-    EXPECT_EQ(recorder.reloads, 3);
-    EXPECT_EQ(described(recorder.last).at("/one/a"), "⌘Z");
+    hotkeys.applyScanResults({{one, {{fileURL("/one/a"), functionKey(9)}}}});
+    EXPECT_EQ(registrationsSoFar(), 5u);
+    EXPECT_EQ(centreFiles().at("/one/a"), "⌘F9");
 
     // The markers were taken out of every name in the folder: it goes.
     hotkeys.applyScanResults({{one, {}}});
-    EXPECT_EQ(recorder.reloads, 4);
-    EXPECT_EQ(described(recorder.last), (std::map<std::string, std::string>{{"/two/b", "⌘B"}}));
+    EXPECT_EQ(registrationsSoFar(), 6u);
+    EXPECT_EQ(centreFiles(), (std::map<std::string, std::string>{{"/two/b", "⌘F2"}}));
     EXPECT_EQ(hotkeys.byFolder().size(), 1u);
 }
 
 TEST_F(FileHotkeysTest, NoReloadWhenTheMergedMapStaysTheSame) {
     auto file = fileURL("/shared/file");
-    hotkeys.applyScanResults({{folderURL("/a"), {{file, command("F")}}}});
-    ASSERT_EQ(recorder.reloads, 1);
+    hotkeys.applyScanResults({{folderURL("/a"), {{file, functionKey(3)}}}});
+    ASSERT_EQ(registrationsSoFar(), 1u);
     // A second folder (reached another way) reports the same file and shortcut.
-    hotkeys.applyScanResults({{folderURL("/b"), {{file, command("F")}}}});
-    EXPECT_EQ(recorder.reloads, 1);
+    hotkeys.applyScanResults({{folderURL("/b"), {{file, functionKey(3)}}}});
+    EXPECT_EQ(registrationsSoFar(), 1u);
     EXPECT_EQ(hotkeys.byFolder().size(), 2u);
 }
 
@@ -296,20 +299,17 @@ TEST_F(PrescanTest, HiddenFoldersOnlyWhenAsked) {
 }
 
 TEST_F(PrescanTest, StartsInTheBackgroundAndAppliesOnTheMainQueue) {
-    ReloadRecorder recorder;
-    recorder.attach(FileHotkeys::shared());
     fs::create_directories(items());
     auto file = items() / "Notes-*[ctrl+shift+f5]*";
     std::ofstream(file.string()).put('\n');
 
     model::startFileHotkeyPrescan({}, {0, false});
     sim().runUntilIdle();
-    EXPECT_EQ(recorder.reloads, 0);
+    EXPECT_TRUE(FileHotkeys::shared().byFolder().empty());
 
     model::startFileHotkeyPrescan({}, {1, false});
-    EXPECT_EQ(recorder.reloads, 0); // nothing runs until the queues do
+    EXPECT_TRUE(FileHotkeys::shared().byFolder().empty()); // nothing runs until the queues do
     sim().runUntilIdle();
-    EXPECT_EQ(recorder.reloads, 1);
-    EXPECT_EQ(described(recorder.last),
-              (std::map<std::string, std::string>{{file.string(), "⌃⇧F5"}}));
+    EXPECT_EQ(centreFiles(), (std::map<std::string, std::string>{{file.string(), "⌃⇧F5"}}));
+    EXPECT_EQ(registrationsSoFar(), 1u);
 }

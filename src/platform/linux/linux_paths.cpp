@@ -6,8 +6,6 @@
 
 namespace platform::linux_desktop {
 
-namespace {
-
 std::filesystem::path homeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
@@ -15,8 +13,6 @@ std::filesystem::path homeFolder() {
         return entry->pw_dir;
     return "/";
 }
-
-} // namespace
 
 std::filesystem::path configFolder() {
     std::filesystem::path base;
