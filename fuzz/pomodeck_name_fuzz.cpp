@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parsed.hotkey)
         check(!parsed.hotkey->description().empty());
     check(parsed == parsed && parsed.hash() == model::PomodeckName(parsed).hash());
-    if (auto spec = model::PomodeckName::parseKeySpec(name))
-        check(!spec->trigger.text.empty());
+    if (auto keySpec = model::PomodeckName::parseKeySpec(name))
+        check(!keySpec->trigger.text.empty());
     return 0;
 }

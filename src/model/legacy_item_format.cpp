@@ -125,18 +125,18 @@ std::optional<KeyEquivalentSpec> legacyKeyEquivalent(const Dictionary& dictionar
     auto* key = textFor(dictionary, "Key");
     if (!key || key->empty())
         return std::nullopt;
-    KeyEquivalentSpec spec;
+    KeyEquivalentSpec keySpec;
     if (platform::text::characterCount(*key) == 1)
-        spec.trigger = KeyEquivalentSpec::Trigger::character(platform::text::upper(*key));
+        keySpec.trigger = KeyEquivalentSpec::Trigger::character(platform::text::upper(*key));
     else if (namedKeyCode(*key))
-        spec.trigger = KeyEquivalentSpec::Trigger::named(*key);
+        keySpec.trigger = KeyEquivalentSpec::Trigger::named(*key);
     else
         return std::nullopt;
-    spec.shift = has(dictionary, "KeyModifierShift");
-    spec.option = has(dictionary, "KeyModifierOption");
-    spec.control = has(dictionary, "KeyModifierControl");
-    spec.noCommand = has(dictionary, "KeyModifierNoCommand");
-    return spec;
+    keySpec.shift = has(dictionary, "KeyModifierShift");
+    keySpec.option = has(dictionary, "KeyModifierOption");
+    keySpec.control = has(dictionary, "KeyModifierControl");
+    keySpec.noCommand = has(dictionary, "KeyModifierNoCommand");
+    return keySpec;
 }
 
 ItemLocation legacyLocation(const Dictionary& dictionary) {

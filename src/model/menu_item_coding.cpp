@@ -241,23 +241,23 @@ template <class F>
 Result<KeyEquivalentSpec> decodeKeyEquivalent(const typename F::Value& value) {
     if (!F::isObject(value))
         return std::unexpected(wrongType("keyEquivalent"));
-    KeyEquivalentSpec spec;
+    KeyEquivalentSpec keySpec;
     auto trigger = required<F>(value, "trigger");
     if (!trigger)
         return std::unexpected(trigger.error());
     auto decoded = decodeTrigger<F>(**trigger);
     if (!decoded)
         return std::unexpected(decoded.error());
-    spec.trigger = std::move(*decoded);
+    keySpec.trigger = std::move(*decoded);
     for (auto [key, field] :
-         {std::pair{"shift", &spec.shift}, std::pair{"option", &spec.option},
-          std::pair{"control", &spec.control}, std::pair{"noCommand", &spec.noCommand}}) {
+         {std::pair{"shift", &keySpec.shift}, std::pair{"option", &keySpec.option},
+          std::pair{"control", &keySpec.control}, std::pair{"noCommand", &keySpec.noCommand}}) {
         auto flag = requiredBoolean<F>(value, key);
         if (!flag)
             return std::unexpected(flag.error());
         *field = *flag;
     }
-    return spec;
+    return keySpec;
 }
 
 template <class F>
@@ -412,17 +412,17 @@ Result<std::vector<MenuItem>> decodeItems(const typename F::Value& value, int de
 // ---- writing
 
 template <class F>
-typename F::Value encodeKeyEquivalent(const KeyEquivalentSpec& spec) {
+typename F::Value encodeKeyEquivalent(const KeyEquivalentSpec& keySpec) {
     typename F::Object trigger;
     F::set(trigger,
-           spec.trigger.kind == KeyEquivalentSpec::Trigger::Case::character ? "character" : "named",
-           F::makeString(spec.trigger.text));
+           keySpec.trigger.kind == KeyEquivalentSpec::Trigger::Case::character ? "character" : "named",
+           F::makeString(keySpec.trigger.text));
     typename F::Object object;
     F::set(object, "trigger", F::finish(std::move(trigger)));
-    F::set(object, "shift", F::makeBoolean(spec.shift));
-    F::set(object, "option", F::makeBoolean(spec.option));
-    F::set(object, "control", F::makeBoolean(spec.control));
-    F::set(object, "noCommand", F::makeBoolean(spec.noCommand));
+    F::set(object, "shift", F::makeBoolean(keySpec.shift));
+    F::set(object, "option", F::makeBoolean(keySpec.option));
+    F::set(object, "control", F::makeBoolean(keySpec.control));
+    F::set(object, "noCommand", F::makeBoolean(keySpec.noCommand));
     return F::finish(std::move(object));
 }
 

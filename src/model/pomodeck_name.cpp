@@ -55,7 +55,7 @@ PomodeckName PomodeckName::parse(std::string_view rawName) {
     }
     if (auto marker = parseHotkeySuffix(title)) {
         title.erase(marker->range.location, marker->range.length);
-        parsed.hotkey = std::move(marker->spec);
+        parsed.hotkey = std::move(marker->keySpec);
     }
     parsed.title = std::move(title);
     parsed.sortName = std::move(name);
@@ -86,17 +86,17 @@ std::optional<PomodeckName::Marker> PomodeckName::parseHotkeySuffix(std::string_
     auto rest = name.substr(end + markerEnd.size());
     if (!rest.empty() && !rest.starts_with('.'))
         return std::nullopt;
-    auto spec = parseKeySpec(name.substr(specStart, end - specStart));
-    if (!spec)
+    auto keySpec = parseKeySpec(name.substr(specStart, end - specStart));
+    if (!keySpec)
         return std::nullopt;
-    return Marker{{start, end + markerEnd.size() - start}, std::move(*spec)};
+    return Marker{{start, end + markerEnd.size() - start}, std::move(*keySpec)};
 }
 
-std::optional<KeyEquivalentSpec> PomodeckName::parseKeySpec(std::string_view spec) {
+std::optional<KeyEquivalentSpec> PomodeckName::parseKeySpec(std::string_view keySpec) {
     std::vector<std::string_view> pieces;
-    for (std::size_t begin = 0; begin <= spec.size();) {
-        auto plus = spec.find('+', begin);
-        auto piece = spec.substr(begin, plus == std::string_view::npos ? spec.npos : plus - begin);
+    for (std::size_t begin = 0; begin <= keySpec.size();) {
+        auto plus = keySpec.find('+', begin);
+        auto piece = keySpec.substr(begin, plus == std::string_view::npos ? keySpec.npos : plus - begin);
         if (!piece.empty())
             pieces.push_back(piece);
         if (plus == std::string_view::npos)

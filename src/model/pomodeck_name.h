@@ -30,14 +30,14 @@ struct PomodeckName {
     };
     struct Marker {
         Range range; // from the start of "-*[" to the end of "]*"
-        KeyEquivalentSpec spec;
+        KeyEquivalentSpec keySpec;
     };
 
     static PomodeckName parse(std::string_view name);
     static std::optional<std::string> extractOrderingPrefix(std::string_view name);
     static std::optional<Marker> parseHotkeySuffix(std::string_view name);
     // The text between the marker's brackets: tokens joined by "+".
-    static std::optional<KeyEquivalentSpec> parseKeySpec(std::string_view spec);
+    static std::optional<KeyEquivalentSpec> parseKeySpec(std::string_view keySpec);
 
     friend bool operator==(const PomodeckName& a, const PomodeckName& b);
     std::size_t hash() const;

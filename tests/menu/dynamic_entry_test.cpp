@@ -37,9 +37,9 @@ std::vector<std::string> titles(const std::vector<DynamicEntry>& entries) {
 
 TEST(DynamicEntry, TidySeparators) {
     using Titles = std::vector<std::string>;
-    auto make = [](const Titles& spec) {
+    auto make = [](const Titles& keySpec) {
         std::vector<DynamicEntry> entries;
-        for (const auto& title : spec)
+        for (const auto& title : keySpec)
             entries.push_back(title == "-" ? separator() : row(title));
         return entries;
     };

@@ -22,9 +22,9 @@ using platform::Url;
 namespace {
 
 KeyEquivalentSpec command(std::string key) {
-    KeyEquivalentSpec spec;
-    spec.trigger = KeyEquivalentSpec::Trigger::character(std::move(key));
-    return spec;
+    KeyEquivalentSpec keySpec;
+    keySpec.trigger = KeyEquivalentSpec::Trigger::character(std::move(key));
+    return keySpec;
 }
 
 Url fileURL(const std::string& path) {
@@ -45,8 +45,8 @@ MenuItem fileItem(const fs::path& path, bool hidden = false) {
 // The shortcut texts of a map, by path.
 std::map<std::string, std::string> described(const FileHotkeyMap& map) {
     std::map<std::string, std::string> result;
-    for (const auto& [url, spec] : map)
-        result[url.path()] = spec.description();
+    for (const auto& [url, keySpec] : map)
+        result[url.path()] = keySpec.description();
     return result;
 }
 
@@ -65,9 +65,9 @@ std::vector<std::string> folderPaths(const FileHotkeyScan& scan) {
 }
 
 KeyEquivalentSpec functionKey(int number) {
-    KeyEquivalentSpec spec;
-    spec.trigger = KeyEquivalentSpec::Trigger::named("f" + std::to_string(number));
-    return spec;
+    KeyEquivalentSpec keySpec;
+    keySpec.trigger = KeyEquivalentSpec::Trigger::named("f" + std::to_string(number));
+    return keySpec;
 }
 
 // Every reload registers the files' function keys again, each under a new identifier: the

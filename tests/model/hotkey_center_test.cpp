@@ -31,13 +31,13 @@ KeyEquivalentSpec key(std::string character) {
 KeyEquivalentSpec named(std::string name) {
     return KeyEquivalentSpec{KeyEquivalentSpec::Trigger::named(std::move(name))};
 }
-KeyEquivalentSpec with(KeyEquivalentSpec spec, bool shift, bool option, bool control,
+KeyEquivalentSpec with(KeyEquivalentSpec keySpec, bool shift, bool option, bool control,
                        bool noCommand = false) {
-    spec.shift = shift;
-    spec.option = option;
-    spec.control = control;
-    spec.noCommand = noCommand;
-    return spec;
+    keySpec.shift = shift;
+    keySpec.option = option;
+    keySpec.control = control;
+    keySpec.noCommand = noCommand;
+    return keySpec;
 }
 
 // An item labelled by its title, so a table can name it.

@@ -6,42 +6,42 @@ using model::KeyEquivalentSpec;
 using Trigger = KeyEquivalentSpec::Trigger;
 
 namespace {
-KeyEquivalentSpec spec(Trigger trigger, bool shift, bool option, bool control, bool noCommand) {
+KeyEquivalentSpec keySpec(Trigger trigger, bool shift, bool option, bool control, bool noCommand) {
     return {std::move(trigger), shift, option, control, noCommand};
 }
 } // namespace
 
 TEST(KeyEquivalentSpec, GlyphText) {
     struct Row {
-        KeyEquivalentSpec spec;
+        KeyEquivalentSpec keySpec;
         const char* glyphs;
     };
     for (auto& row : std::initializer_list<Row>{
-             {spec(Trigger::character("K"), false, true, false, false), "⌥⌘K"},
-             {spec(Trigger::named("f5"), false, false, false, true), "F5"},
-             {spec(Trigger::named("esc"), false, false, true, true), "⌃⎋"},
-             {spec(Trigger::named("Esc"), false, false, false, false), "⌘⎋"},
-             {spec(Trigger::character("k"), true, true, true, false), "⌃⌥⇧⌘K"},
-             {spec(Trigger::character("k"), true, false, true, true), "⌃⇧K"},
-             {spec(Trigger::character("\u00df"), false, false, false, false), "⌘SS"},
-             {spec(Trigger::character("esc"), false, false, false, false), "⌘ESC"},
-             {spec(Trigger::named("F12"), true, false, false, false), "⇧⌘F12"},
-             {spec(Trigger::character("1"), false, false, false, true), "1"},
+             {keySpec(Trigger::character("K"), false, true, false, false), "⌥⌘K"},
+             {keySpec(Trigger::named("f5"), false, false, false, true), "F5"},
+             {keySpec(Trigger::named("esc"), false, false, true, true), "⌃⎋"},
+             {keySpec(Trigger::named("Esc"), false, false, false, false), "⌘⎋"},
+             {keySpec(Trigger::character("k"), true, true, true, false), "⌃⌥⇧⌘K"},
+             {keySpec(Trigger::character("k"), true, false, true, true), "⌃⇧K"},
+             {keySpec(Trigger::character("\u00df"), false, false, false, false), "⌘SS"},
+             {keySpec(Trigger::character("esc"), false, false, false, false), "⌘ESC"},
+             {keySpec(Trigger::named("F12"), true, false, false, false), "⇧⌘F12"},
+             {keySpec(Trigger::character("1"), false, false, false, true), "1"},
          })
-        EXPECT_EQ(row.spec.description(), row.glyphs);
+        EXPECT_EQ(row.keySpec.description(), row.glyphs);
 }
 
 TEST(KeyEquivalentSpec, EqualityComparesEveryField) {
-    auto base = spec(Trigger::character("K"), false, false, false, false);
-    EXPECT_EQ(base, spec(Trigger::character("K"), false, false, false, false));
-    EXPECT_EQ(base.hash(), spec(Trigger::character("K"), false, false, false, false).hash());
+    auto base = keySpec(Trigger::character("K"), false, false, false, false);
+    EXPECT_EQ(base, keySpec(Trigger::character("K"), false, false, false, false));
+    EXPECT_EQ(base.hash(), keySpec(Trigger::character("K"), false, false, false, false).hash());
     for (auto& other : {
-             spec(Trigger::named("K"), false, false, false, false),
-             spec(Trigger::character("k"), false, false, false, false),
-             spec(Trigger::character("K"), true, false, false, false),
-             spec(Trigger::character("K"), false, true, false, false),
-             spec(Trigger::character("K"), false, false, true, false),
-             spec(Trigger::character("K"), false, false, false, true),
+             keySpec(Trigger::named("K"), false, false, false, false),
+             keySpec(Trigger::character("k"), false, false, false, false),
+             keySpec(Trigger::character("K"), true, false, false, false),
+             keySpec(Trigger::character("K"), false, true, false, false),
+             keySpec(Trigger::character("K"), false, false, true, false),
+             keySpec(Trigger::character("K"), false, false, false, true),
          }) {
         EXPECT_NE(base, other) << other.description();
         EXPECT_NE(base.hash(), other.hash()) << other.description();
@@ -49,8 +49,8 @@ TEST(KeyEquivalentSpec, EqualityComparesEveryField) {
 }
 
 TEST(KeyEquivalentSpec, CanonicallyEquivalentTriggersAreEqual) {
-    auto composed = spec(Trigger::character("\u00c9"), false, false, false, false);
-    auto decomposed = spec(Trigger::character("E\u0301"), false, false, false, false);
+    auto composed = keySpec(Trigger::character("\u00c9"), false, false, false, false);
+    auto decomposed = keySpec(Trigger::character("E\u0301"), false, false, false, false);
     EXPECT_EQ(composed, decomposed);
     EXPECT_EQ(composed.hash(), decomposed.hash());
 }

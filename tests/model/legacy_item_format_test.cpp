@@ -143,10 +143,10 @@ TEST_F(LegacyItemFormatTest, Shortcuts) {
                {"KeyModifierControl", PlistValue::integer(0)}},
               KeyEquivalentSpec{T::character("K"), true, true, true, false}},
          }) {
-        auto spec = model::legacyKeyEquivalent(row.keys);
-        EXPECT_EQ(spec, row.expected) << row.name;
-        if (spec && row.expected) {
-            EXPECT_EQ(spec->trigger.kind, row.expected->trigger.kind) << row.name;
+        auto keySpec = model::legacyKeyEquivalent(row.keys);
+        EXPECT_EQ(keySpec, row.expected) << row.name;
+        if (keySpec && row.expected) {
+            EXPECT_EQ(keySpec->trigger.kind, row.expected->trigger.kind) << row.name;
         }
         EXPECT_EQ(model::legacyItem(kind("Sleep", row.keys))->keyEquivalent, row.expected)
             << row.name;

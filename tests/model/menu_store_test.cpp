@@ -50,11 +50,11 @@ MenuItem item(MenuItemKind kind, const std::string& title = "",
 }
 
 KeyEquivalentSpec shortcut(const char* key, bool option = false) {
-    KeyEquivalentSpec spec;
-    spec.trigger = std::string_view(key).size() > 1 ? KeyEquivalentSpec::Trigger::named(key)
+    KeyEquivalentSpec keySpec;
+    keySpec.trigger = std::string_view(key).size() > 1 ? KeyEquivalentSpec::Trigger::named(key)
                                                     : KeyEquivalentSpec::Trigger::character(key);
-    spec.option = option;
-    return spec;
+    keySpec.option = option;
+    return keySpec;
 }
 
 std::vector<int> kinds(const std::vector<MenuItem>& items) {

@@ -7,8 +7,8 @@ using model::PomodeckName;
 
 namespace {
 
-std::string glyphs(const std::optional<KeyEquivalentSpec>& spec) {
-    return spec ? spec->description() : "none";
+std::string glyphs(const std::optional<KeyEquivalentSpec>& keySpec) {
+    return keySpec ? keySpec->description() : "none";
 }
 
 } // namespace
@@ -82,7 +82,7 @@ TEST(PomodeckName, PrefixCountsUserPerceivedCharacters) {
 
 TEST(PomodeckName, KeySpecifications) {
     struct Case {
-        std::string spec;
+        std::string keySpec;
         std::string glyphs;
     };
     for (const auto& c : std::vector<Case>{
@@ -111,7 +111,7 @@ TEST(PomodeckName, KeySpecifications) {
               "⌘A"},              // no-break spaces are trimmed too
              {"cmd+\na", "none"}, // line breaks are not
          }) {
-        EXPECT_EQ(glyphs(PomodeckName::parseKeySpec(c.spec)), c.glyphs) << "[" << c.spec << "]";
+        EXPECT_EQ(glyphs(PomodeckName::parseKeySpec(c.keySpec)), c.glyphs) << "[" << c.keySpec << "]";
     }
 }
 
@@ -132,7 +132,7 @@ TEST(PomodeckName, MarkerRange) {
     auto marker = PomodeckName::parseHotkeySuffix("Mail-*[cmd+opt+M]*.app");
     ASSERT_TRUE(marker);
     EXPECT_EQ(marker->range, (PomodeckName::Range{4, 14}));
-    EXPECT_EQ(marker->spec.description(), "⌥⌘M");
+    EXPECT_EQ(marker->keySpec.description(), "⌥⌘M");
     EXPECT_FALSE(PomodeckName::parseHotkeySuffix("Mail-*[cmd+opt+M]*x.app"));
     EXPECT_FALSE(PomodeckName::parseHotkeySuffix("Mail-*[e]*"));
     // Multi-byte text before the marker: the range is in bytes of the name.
