@@ -60,7 +60,8 @@ std::size_t DynamicEntry::hash() const {
     combine(seed, isPackage);
     combineOptional(seed, unavailabilityReason, text);
     combine(seed, isSeparator);
-    combineOptional(seed, hotkey, [](const model::KeyEquivalentSpec& keySpec) { return keySpec.hash(); });
+    combineOptional(seed, hotkey,
+                    [](const model::KeyEquivalentSpec& keySpec) { return keySpec.hash(); });
     combineOptional(seed, processIdentifier, std::hash<std::int32_t>());
     return seed;
 }

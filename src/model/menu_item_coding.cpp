@@ -415,7 +415,8 @@ template <class F>
 typename F::Value encodeKeyEquivalent(const KeyEquivalentSpec& keySpec) {
     typename F::Object trigger;
     F::set(trigger,
-           keySpec.trigger.kind == KeyEquivalentSpec::Trigger::Case::character ? "character" : "named",
+           keySpec.trigger.kind == KeyEquivalentSpec::Trigger::Case::character ? "character"
+                                                                               : "named",
            F::makeString(keySpec.trigger.text));
     typename F::Object object;
     F::set(object, "trigger", F::finish(std::move(trigger)));

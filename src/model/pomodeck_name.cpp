@@ -96,7 +96,8 @@ std::optional<KeyEquivalentSpec> PomodeckName::parseKeySpec(std::string_view key
     std::vector<std::string_view> pieces;
     for (std::size_t begin = 0; begin <= keySpec.size();) {
         auto plus = keySpec.find('+', begin);
-        auto piece = keySpec.substr(begin, plus == std::string_view::npos ? keySpec.npos : plus - begin);
+        auto piece =
+            keySpec.substr(begin, plus == std::string_view::npos ? keySpec.npos : plus - begin);
         if (!piece.empty())
             pieces.push_back(piece);
         if (plus == std::string_view::npos)

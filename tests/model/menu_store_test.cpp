@@ -52,7 +52,7 @@ MenuItem item(MenuItemKind kind, const std::string& title = "",
 KeyEquivalentSpec shortcut(const char* key, bool option = false) {
     KeyEquivalentSpec keySpec;
     keySpec.trigger = std::string_view(key).size() > 1 ? KeyEquivalentSpec::Trigger::named(key)
-                                                    : KeyEquivalentSpec::Trigger::character(key);
+                                                       : KeyEquivalentSpec::Trigger::character(key);
     keySpec.option = option;
     return keySpec;
 }

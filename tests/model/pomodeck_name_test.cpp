@@ -111,7 +111,8 @@ TEST(PomodeckName, KeySpecifications) {
               "⌘A"},              // no-break spaces are trimmed too
              {"cmd+\na", "none"}, // line breaks are not
          }) {
-        EXPECT_EQ(glyphs(PomodeckName::parseKeySpec(c.keySpec)), c.glyphs) << "[" << c.keySpec << "]";
+        EXPECT_EQ(glyphs(PomodeckName::parseKeySpec(c.keySpec)), c.glyphs)
+            << "[" << c.keySpec << "]";
     }
 }
 
