@@ -1,7 +1,7 @@
-#include "platform/linux/linux_system.h"
-
 #include <QApplication>
 #include <cstdio>
+
+#include "platform/linux/linux_system.h"
 
 int main(int argc, char** argv) {
     std::puts("Pomodeck Revela: the program's entry is not built yet; there is nothing to start.");

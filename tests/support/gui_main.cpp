@@ -1,10 +1,10 @@
-#include "platform/linux/linux_system.h"
-#include "support/lsan_suppressions.h"
-#include "support/temp_dir.h"
-
 #include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+#include "platform/linux/linux_system.h"
+#include "support/lsan_suppressions.h"
+#include "support/temp_dir.h"
 
 // gui test programs: Qt widgets on the offscreen platform, with the Linux system installed.
 int main(int argc, char** argv) {

@@ -1,9 +1,9 @@
+#include <vector>
+
 #include "platform/clock.h"
 #include "platform/main_queue.h"
 #include "platform/sim/sim_clock.h"
 #include "support/sim_test.h"
-
-#include <vector>
 
 using namespace std::chrono_literals;
 
