@@ -21,10 +21,10 @@ export DISPLAY=":$(head -n1 "$tmp/display")"
 "$demo" --seconds 30 >/dev/null &
 app=$!
 sleep 5
-ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
-before=$(ticks)
+# The CPU time of all the process's threads in nanoseconds (schedstat), finer than clock ticks.
+cpu_ns() { cat /proc/"$app"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'; }
+before=$(cpu_ns)
 sleep 10
-after=$(ticks)
-hz=$(getconf CLK_TCK)
-awk -v d=$((after - before)) -v hz="$hz" \
-    'BEGIN { printf "overlay idle heartbeat: %.3f %% of one core over 10 s (target < 0.2 %%)\n", d / hz / 10 * 100 }'
+after=$(cpu_ns)
+awk -v d=$((after - before)) \
+    'BEGIN { printf "overlay idle heartbeat: %.3f %% of one core over 10 s (target < 0.2 %%)\n", d / 1e9 / 10 * 100 }'
