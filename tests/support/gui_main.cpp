@@ -13,6 +13,10 @@ int main(int argc, char** argv) {
     // The Linux system's user defaults go to a throwaway folder, never the real settings.
     TempDir config;
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    // The Linux system's session commands go to the system bus; in tests no bus is reachable, so
+    // nothing can suspend, restart or log out the machine. Tests of the peers use private buses.
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/revela-test-bus", 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/revela-test-bus", 1);
     int result;
     {
         QApplication app(argc, argv);
