@@ -80,14 +80,15 @@ std::vector<DynamicEntry> tidySeparators(const std::vector<DynamicEntry>& entrie
 }
 
 std::vector<DynamicEntry> disambiguateTitles(const std::vector<DynamicEntry>& entries) {
-    // Titles are grouped by Unicode equality.
+    // Titles, and the folder names of each, are grouped by Unicode equality.
     std::unordered_map<std::string, std::set<std::string>> parentsByTitle;
     std::vector<std::string> parents(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].isSeparator)
             continue;
         parents[i] = parentName(entries[i]);
-        parentsByTitle[platform::text::nfc(entries[i].title)].insert(parents[i]);
+        parentsByTitle[platform::text::nfc(entries[i].title)].insert(
+            platform::text::nfc(parents[i]));
     }
     std::vector<DynamicEntry> result = entries;
     for (std::size_t i = 0; i < result.size(); ++i) {

@@ -65,6 +65,13 @@ int compareDecoded(std::string_view a, std::string_view b) {
     return i < a.size() ? 1 : j < b.size() ? -1 : 0;
 }
 
+// A folder's path is its path without the final "/", so "/x/N/" sorts before "/x/N.txt".
+std::string_view withoutFinalSlash(std::string_view path) {
+    while (path.size() > 1 && path.ends_with('/'))
+        path.remove_suffix(1);
+    return path;
+}
+
 } // namespace
 
 bool FilePathOrder::operator()(const platform::Url& a, const platform::Url& b) const {
@@ -76,9 +83,10 @@ bool FilePathOrder::operator()(const platform::Url& a, const platform::Url& b) c
     if (!a.isFileURL())
         return a.string() < b.string();
     // The normalised path first, then its bytes, then the URL text, which keeps distinct URLs
-    // apart. Most paths are ASCII, their own normal form: they are compared as they decode.
-    auto encodedA = platform::encodedFilePath(a);
-    auto encodedB = platform::encodedFilePath(b);
+    // (such as a folder's with and without the final "/") apart. Most paths are ASCII, their own
+    // normal form: they are compared as they decode.
+    auto encodedA = withoutFinalSlash(platform::encodedFilePath(a));
+    auto encodedB = withoutFinalSlash(platform::encodedFilePath(b));
     if (!decodesToAscii(encodedA) || !decodesToAscii(encodedB)) {
         auto pathA = platform::percentDecodedBytes(encodedA);
         auto pathB = platform::percentDecodedBytes(encodedB);

@@ -183,10 +183,8 @@ std::expected<std::string, Failure> resolveAliasFile(const std::string& path) {
     // The bookmark follows a target that was moved; the path is the fallback.
     if (alias->bookmark) {
         if (auto found = resolveBookmarkData(*alias->bookmark)) {
-            auto target = found->url.path();
-            while (target.size() > 1 && target.ends_with('/'))
-                target.pop_back();
-            return target;
+            // The raw bytes: a name that is not UTF-8 stays percent-coded in the URL's path.
+            return fileSystemPath(found->url);
         }
     }
     struct stat info {};

@@ -86,6 +86,11 @@ TEST(DynamicEntry, KeepsTitlesThatShareAFolderOrHaveNoURL) {
         menu::disambiguateTitles({file("Caf\xC3\xA9", "/one/x"), file("Cafe\xCC\x81", "/two/x")});
     EXPECT_EQ(titles(equivalent),
               (std::vector<std::string>{"Caf\xC3\xA9 — one", "Cafe\xCC\x81 — two"}));
+
+    // Canonically equivalent folder names are one name: the titles stay.
+    auto equivalentFolders = menu::disambiguateTitles(
+        {file("Note", "/a/Caf\xC3\xA9/Note"), file("Note", "/b/Cafe\xCC\x81/Note")});
+    EXPECT_EQ(titles(equivalentFolders), (std::vector<std::string>{"Note", "Note"}));
 }
 
 TEST(DynamicEntry, EqualityCoversEveryField) {

@@ -101,7 +101,7 @@ TEST(FilePathOrder, KeepsCanonicallyEquivalentFilesApartAndNonFileURLsLast) {
         order.push_back(url.string());
     EXPECT_EQ(order, (std::vector<std::string>{"file:///x/B", "file:///x/Cafe",
                                                "file:///x/Cafe%CC%81", "file:///x/Caf%C3%A9",
-                                               "file:///x/a", "file:///x/a%20b", "file:///x/a/",
+                                               "file:///x/a", "file:///x/a/", "file:///x/a%20b",
                                                "file:///x/b", "file:///x/%FF", "https://x/a"}));
     FileHotkeyMap map;
     map[fileURL(composed)] = command("A");

@@ -94,3 +94,17 @@ TEST(AliasFile, FollowsAMovedTargetThroughItsBookmark) {
     ASSERT_TRUE(resolved) << resolved.error().description;
     EXPECT_EQ(*resolved, moved.string());
 }
+
+TEST(AliasFile, AMovedTargetKeepsANameThatIsNotUtf8) {
+    TempDir dir;
+    auto target = dir.write("Report", "");
+    auto bookmark = platform::makeBookmarkData(platform::Url::fileURLWithPath(target.string()));
+    ASSERT_TRUE(bookmark);
+    auto alias = (dir.path() / "Alias").string();
+    ASSERT_TRUE(platform::writeAliasFile(alias, {target.string(), *bookmark}));
+    auto moved = dir.path() / "R\xE9sum\xE9";
+    std::filesystem::rename(target, moved);
+    auto resolved = platform::resolveAliasFile(alias);
+    ASSERT_TRUE(resolved) << resolved.error().description;
+    EXPECT_EQ(*resolved, moved.string());
+}
