@@ -124,15 +124,9 @@ void Panel::setContentView(std::shared_ptr<View> view) {
 
 void Panel::setFrame(Rect frame, bool display) {
     frame_ = frame;
-    if (contentView_) {
-        unsigned mask = contentView_->autoresizingMask();
-        Rect content = contentView_->frame();
-        if (mask & autoresizing_mask::widthSizable)
-            content.width = frame.width;
-        if (mask & autoresizing_mask::heightSizable)
-            content.height = frame.height;
-        contentView_->setFrame(content);
-    }
+    // The content view fills the panel whatever its own resizing mask says.
+    if (contentView_)
+        contentView_->setFrame({0, 0, frame.width, frame.height});
     changed(PanelAspect::frame);
     if (display && contentView_)
         contentView_->setNeedsDisplay(true);

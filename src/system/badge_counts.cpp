@@ -1,6 +1,8 @@
 #include "system/badge_counts.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/application_domains.h"
 #include "platform/system.h"
@@ -26,11 +28,21 @@ std::optional<PlistValue> value(std::string_view domain, std::string_view key) {
     return it->second;
 }
 
+constexpr auto mostCount = std::numeric_limits<std::int64_t>::max();
+
 std::int64_t integerOf(const PlistValue& number) {
     if (auto* integer = number.asInteger())
         return *integer;
-    if (auto* real = number.asReal())
+    // Another program's file may hold any real; out of range it would not convert.
+    if (auto* real = number.asReal()) {
+        if (std::isnan(*real))
+            return 0;
+        if (*real >= 0x1p63)
+            return mostCount;
+        if (*real < -0x1p63)
+            return std::numeric_limits<std::int64_t>::min();
         return static_cast<std::int64_t>(*real);
+    }
     return 0;
 }
 
@@ -46,10 +58,12 @@ std::int64_t readAttentionBadgeCount() {
     auto* entries = found ? found->asDictionary() : nullptr;
     if (!entries)
         return 0;
-    std::int64_t sum = 0;
+    // Summed wide, so that large entries neither wrap nor depend on their order.
+    __extension__ using Wide = __int128;
+    Wide sum = 0;
     for (auto& [name, entry] : *entries)
         sum += integerOf(entry);
-    return std::max<std::int64_t>(0, sum);
+    return static_cast<std::int64_t>(std::clamp<Wide>(sum, 0, mostCount));
 }
 
 std::int64_t readSoftwareUpdateBadgeCount() {

@@ -159,4 +159,13 @@ TEST_F(AppleMenuOverlayWindowTest, TheLogoIsDrawnOnlyWhenAsked) {
     EXPECT_EQ(painted(), 0);
 }
 
+TEST_F(AppleMenuOverlayWindowTest, AReframedPanelDrawsForItsNewBar) {
+    // A taller bar at the same left edge re-frames the panel rather than replacing it.
+    auto reframed = AppleMenuOverlayWindow::make({0, 958, 44, 25}, [](Point) {});
+    reframed->setFrame({0, 944, 44, 39}, false);
+    auto fresh = AppleMenuOverlayWindow::make({0, 944, 44, 39}, [](Point) {});
+    EXPECT_EQ(reframed->overlayView()->bounds(), fresh->overlayView()->bounds());
+    EXPECT_EQ(windows().render(*reframed, 2).pixels, windows().render(*fresh, 2).pixels);
+}
+
 } // namespace

@@ -1,3 +1,6 @@
+#include <cstdint>
+#include <limits>
+
 #include "platform/application_domains.h"
 #include "platform/property_list_formats.h"
 #include "support/sim_test.h"
@@ -39,6 +42,25 @@ TEST_F(BadgeCountsTest, MissingIllTypedAndNegativeValuesCountZero) {
     write("com.apple.appstored", {{"BadgeCount", PlistValue::integer(-1)}});
     EXPECT_EQ(bridges::updateBadgeCounts(), (bridges::BadgeCounts{}));
     write("com.apple.systempreferences", {{"AttentionPrefBundleIDs", PlistValue::integer(9)}});
+    EXPECT_EQ(bridges::readAttentionBadgeCount(), 0);
+}
+
+TEST_F(BadgeCountsTest, HugeCountsStayLargeInsteadOfWrapping) {
+    constexpr auto most = std::numeric_limits<std::int64_t>::max();
+    write("com.apple.systempreferences",
+          {{"AttentionPrefBundleIDs", PlistValue::dictionary({{"a", PlistValue::integer(most)},
+                                                              {"b", PlistValue::integer(most)},
+                                                              {"c", PlistValue::real(1e300)}})}});
+    write("com.apple.SoftwareUpdate",
+          {{"LastRecommendedUpdatesAvailable", PlistValue::real(1e300)}});
+    write("com.apple.appstored",
+          {{"BadgeCount", PlistValue::real(std::numeric_limits<double>::quiet_NaN())}});
+    EXPECT_EQ(bridges::updateBadgeCounts(), (bridges::BadgeCounts{most, most, 0}));
+    write("com.apple.systempreferences",
+          {{"AttentionPrefBundleIDs", PlistValue::dictionary({{"a", PlistValue::integer(most)},
+                                                              {"b", PlistValue::integer(-most)},
+                                                              {"c", PlistValue::integer(-most)},
+                                                              {"d", PlistValue::integer(2)}})}});
     EXPECT_EQ(bridges::readAttentionBadgeCount(), 0);
 }
 
