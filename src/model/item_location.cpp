@@ -13,9 +13,11 @@ namespace model {
 
 namespace {
 
+// A path holding a NUL byte names no file: the system call would stop at the NUL and look at
+// another one.
 bool fileExists(const std::string& path) {
     struct stat info;
-    return !path.empty() && stat(path.c_str(), &info) == 0;
+    return !path.empty() && path.find('\0') == std::string::npos && stat(path.c_str(), &info) == 0;
 }
 
 } // namespace

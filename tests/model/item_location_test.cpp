@@ -100,6 +100,17 @@ TEST_F(ItemLocationTest, RelocationSkipsLastComponentsThatNameNoFile) {
     }
 }
 
+TEST_F(ItemLocationTest, APathWithANulByteNamesNoFile) {
+    // The system calls would read such a path only up to the NUL, which names another file.
+    auto file = home.write("Notes.txt", "x");
+    root.mkdir(system("/Applications/Chess.app"));
+    for (auto stored :
+         {file.string() + std::string(1, '\0') + "more",
+          (home.path() / "Gone").string() + "/Chess.app" + std::string(1, '\0') + "x"}) {
+        EXPECT_FALSE(ItemLocation({std::nullopt, stored, std::nullopt}).resolve());
+    }
+}
+
 TEST_F(ItemLocationTest, NothingButADisplayNameResolvesToNothing) {
     root.mkdir(system("/Applications/Chess.app"));
     EXPECT_FALSE(ItemLocation({std::nullopt, std::nullopt, "Chess.app"}).resolve());
