@@ -66,13 +66,14 @@ struct Fixture {
 };
 
 Fixture& fixture(int size) {
+    // One fixture at a time: the one of another size goes before the next is made.
     static std::map<int, std::unique_ptr<Fixture>> fixtures;
-    auto& made = fixtures[size];
-    if (!made) {
+    auto found = fixtures.find(size);
+    if (found == fixtures.end()) {
         fixtures.clear();
-        made = std::make_unique<Fixture>(size);
+        found = fixtures.emplace(size, std::make_unique<Fixture>(size)).first;
     }
-    return *made;
+    return *found->second;
 }
 
 void perItem(benchmark::State& state) {
