@@ -109,3 +109,18 @@ TEST_F(HotkeyCenterOnX11, LayoutChangeReRegistersWithTheNewKeyCodes) {
     ASSERT_EQ(runX11Command("xdotool key super+alt+z"), 0);
     EXPECT_TRUE(triggeredWithin(target));
 }
+
+TEST_F(HotkeyCenterOnX11, AHeldShortcutFiresOnceThoughTheKeyRepeats) {
+    center().menuItems = {commandOption("m")};
+    auto target = HotkeyCenter::Target::item(center().menuItems[0].id);
+    center().reload();
+    ASSERT_EQ(runX11Command("xset r on r rate 200 30"), 0);
+    ASSERT_EQ(runX11Command("xdotool keydown super+alt+m sleep 1.2 keyup super+alt+m"), 0);
+    ASSERT_TRUE(triggeredWithin(target));
+    pumpEventsFor(300ms);
+    EXPECT_EQ(std::ranges::count(triggered_, target), 1);
+
+    // Pressed again after the release, it fires again.
+    ASSERT_EQ(runX11Command("xdotool key super+alt+m"), 0);
+    EXPECT_TRUE(pumpEventsUntil([&] { return std::ranges::count(triggered_, target) == 2; }));
+}

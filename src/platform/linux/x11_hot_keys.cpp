@@ -162,15 +162,35 @@ bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, q
     if (eventType != "xcb_generic_event_t")
         return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
+    auto type = event->response_type & 0x7f;
+    if (type == XCB_KEY_RELEASE) {
+        auto* release = reinterpret_cast<xcb_key_release_event_t*>(event);
+        auto it = held_.find(release->detail);
+        if (release->event != root_ || it == held_.end())
+            return false;
+        it->second = release->time;
+        return true;
+    }
+    if (type != XCB_KEY_PRESS)
         return false;
     auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
     if (press->event != root_)
         return false;
+    if (auto it = held_.find(press->detail); it != held_.end()) {
+        // The repeat's press carries its release's timestamp; a release that never came (the
+        // grab went while the key was down) must not swallow the next real press.
+        bool repeat = it->second && *it->second == press->time;
+        held_.erase(it);
+        if (repeat) {
+            held_[press->detail] = std::nullopt;
+            return true;
+        }
+    }
     for (const auto& [ref, grab] : grabs_) {
         auto pressed = press->state & modifierBits & ~(XCB_MOD_MASK_LOCK | grab.numLock);
         if (grab.keycode != press->detail || pressed != grab.modifiers)
             continue;
+        held_[press->detail] = std::nullopt;
         // Handlers may re-register every hot key: the identifier is passed as a copy and the
         // loop ends here.
         handlers_.deliver(grab.id);

@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <xcb/xcb.h>
 
 #include "platform/hot_keys.h"
@@ -36,6 +37,10 @@ private:
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
     std::map<std::uint64_t, Grab> grabs_;
+    // Keys whose press fired a hot key, with the time of their last release if any. A hot key
+    // fires once a press, as the platform's hot keys do, but a held key auto-repeats as
+    // release-and-press pairs that share one timestamp.
+    std::map<xcb_keycode_t, std::optional<xcb_timestamp_t>> held_;
     HotKeyHandlers handlers_;
     std::uint64_t nextRef_ = 1;
 };
