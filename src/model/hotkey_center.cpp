@@ -5,6 +5,7 @@
 #include "model/keyboard_layout.h"
 #include "model/menu_item_kind.h"
 #include "platform/file_system_path.h"
+#include "platform/path_text.h"
 #include "platform/system.h"
 
 namespace model {
@@ -46,7 +47,7 @@ bool decodesToAscii(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80 ||
-            (c == '%' && i + 1 < text.size() && platform::hexDigitValue(text[i + 1]) >= 8))
+            (c == '%' && i + 1 < text.size() && platform::path::hexValue(text[i + 1]) >= 8))
             return false;
     }
     return true;

@@ -7,6 +7,7 @@
 
 #include "platform/bookmark.h"
 #include "platform/file_system_path.h"
+#include "platform/path_text.h"
 
 namespace platform {
 
@@ -46,8 +47,8 @@ std::optional<std::string> unescape(std::string_view text) {
         }
         if (i + 2 >= text.size())
             return std::nullopt;
-        int high = hexDigitValue(text[i + 1]);
-        int low = hexDigitValue(text[i + 2]);
+        int high = path::hexValue(text[i + 1]);
+        int low = path::hexValue(text[i + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         out += static_cast<char>(high * 16 + low);

@@ -1,22 +1,14 @@
 #include "platform/file_system_path.h"
 
+#include "platform/path_text.h"
+
 namespace platform {
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 unsigned char nextPercentDecodedByte(std::string_view text, std::size_t& i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 &&
-        hexDigitValue(text[i + 2]) >= 0) {
-        auto byte = static_cast<unsigned char>(hexDigitValue(text[i + 1]) * 16 +
-                                               hexDigitValue(text[i + 2]));
+    if (text[i] == '%' && i + 2 < text.size() && path::hexValue(text[i + 1]) >= 0 &&
+        path::hexValue(text[i + 2]) >= 0) {
+        auto byte = static_cast<unsigned char>(path::hexValue(text[i + 1]) * 16 +
+                                               path::hexValue(text[i + 2]));
         i += 3;
         return byte;
     }

@@ -16,8 +16,6 @@ std::string fileSystemPath(const Url& url);
 // The still encoded path of a file URL: after the scheme and the host, before a query.
 std::string_view encodedFilePath(const Url& url);
 
-// The value of a hexadecimal digit, or -1.
-int hexDigitValue(char c);
 // Decodes "%XX" escapes into whatever bytes they give; any other text stays as it is.
 std::string percentDecodedBytes(std::string_view text);
 // The next decoded byte of such text at i, moving i past it.

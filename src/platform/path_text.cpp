@@ -43,6 +43,8 @@ bool isAllowedInPath(unsigned char c) {
            std::string_view::npos;
 }
 
+} // namespace
+
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -52,8 +54,6 @@ int hexValue(char c) {
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 std::string lastPathComponent(std::string_view path) {
     path = trimmedTrailingSlashes(path);

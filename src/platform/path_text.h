@@ -26,4 +26,7 @@ std::string addingPercentEncoding(std::string_view path);
 // Decodes "%XX" sequences; none when a sequence is malformed or the result is not UTF-8.
 std::optional<std::string> removingPercentEncoding(std::string_view text);
 
+// The value of a hexadecimal digit, or -1.
+int hexValue(char c);
+
 } // namespace platform::path
