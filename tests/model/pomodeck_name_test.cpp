@@ -80,7 +80,7 @@ TEST(PomodeckName, PrefixCountsUserPerceivedCharacters) {
     }
 }
 
-TEST(PomodeckName, KeySpecifications) {
+TEST(PomodeckName, KeyTexts) {
     struct Case {
         std::string keySpec;
         std::string glyphs;
