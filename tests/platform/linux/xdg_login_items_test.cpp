@@ -68,12 +68,11 @@ TEST(XdgLoginItemsTest, HiddenInAnotherGroupDoesNotCount) {
 }
 
 TEST(XdgLoginItemsTest, AFailedWriteIsReportedAndLeavesNothing) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+    // A folder that cannot exist, because a file stands where its parent should be: a write
+    // that fails for every user, root included.
     TempDir folder;
-    auto autostart = folder.mkdir("autostart");
-    std::filesystem::permissions(autostart, std::filesystem::perms::owner_read |
-                                                std::filesystem::perms::owner_exec);
+    auto blocker = folder.write("config", "not a folder");
+    auto autostart = blocker / "autostart";
     XdgLoginItems items(autostart, "/usr/bin/revela");
     auto result = items.registerMainApplication();
     EXPECT_FALSE(result);
