@@ -17,6 +17,9 @@
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // The overlay's heartbeat wakes the process ten times a second; Qt's own event dispatcher
+    // wakes more cheaply than the glib one.
+    qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     bool replaces = true, rainbow = true;
