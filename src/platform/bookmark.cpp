@@ -11,6 +11,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "platform/file_system_path.h"
 #include "platform/path_text.h"
 
 namespace platform {
@@ -102,9 +103,7 @@ std::optional<std::string> searchFolder(const std::string& folder, const Record&
 std::expected<std::vector<std::uint8_t>, Failure> makeBookmarkData(const Url& fileURL) {
     if (!fileURL.isFileURL())
         return std::unexpected(Failure::cocoa(fileReadCorruptFile, {}));
-    auto path = fileURL.path();
-    while (path.size() > 1 && path.ends_with("/"))
-        path.pop_back();
+    auto path = fileSystemPath(fileURL);
     if (!path.starts_with("/"))
         return std::unexpected(Failure::cocoa(cocoa::fileReadNoSuchFile, {}));
     struct stat info;

@@ -124,3 +124,20 @@ TEST(Bookmark, GarbageAndDamagedDataFailCleanly) {
     for (auto& data : bad)
         EXPECT_FALSE(platform::resolveBookmarkData(data)) << data.size();
 }
+
+TEST(Bookmark, WorksForANameThatIsNotUtf8) {
+    TempDir dir;
+    auto file = dir.write("caf\xE9.txt", "x"); // Latin-1, as older disks hold it
+    auto data = platform::makeBookmarkData(urlOf(file));
+    ASSERT_TRUE(data);
+    auto resolved = platform::resolveBookmarkData(*data);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->url, urlOf(file));
+    EXPECT_FALSE(resolved->isStale);
+
+    fs::rename(file, dir.path() / "caf\xE9 2.txt");
+    resolved = platform::resolveBookmarkData(*data);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->url, urlOf(dir.path() / "caf\xE9 2.txt"));
+    EXPECT_TRUE(resolved->isStale);
+}
