@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <system_error>
 
+#include "platform/file_system_path.h"
 #include "platform/path_text.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -102,7 +103,7 @@ std::expected<FileResourceValues, Failure>
 MountTableFileResources::resourceValues(const Url& fileURL) {
     if (!fileURL.isFileURL())
         return std::unexpected(Failure::cocoa(cocoa::fileReadUnknown, {}));
-    auto path = fileURL.path();
+    auto path = fileSystemPath(fileURL);
     struct stat info;
     if (stat(path.c_str(), &info) != 0)
         return std::unexpected(Failure::cocoa(
@@ -112,7 +113,7 @@ MountTableFileResources::resourceValues(const Url& fileURL) {
     auto name = path::lastPathComponent(path);
     if (S_ISDIR(info.st_mode) && text::lower(path::pathExtension(name)) == "app")
         name = path::deletingPathExtension(name);
-    values.localizedName = name;
+    values.localizedName = text::lossyUtf8(name);
     values.volumeLocalizedName = volumeName(canonical(path));
     return values;
 }

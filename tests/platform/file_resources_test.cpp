@@ -97,3 +97,14 @@ TEST_F(FileResourcesTest, WithoutAMountTableThereIsNoVolumeName) {
     EXPECT_EQ(values->volumeLocalizedName, std::nullopt);
     EXPECT_EQ(values->localizedName, "Backup Drive");
 }
+
+TEST_F(FileResourcesTest, AFileWhoseNameIsNotUtf8CanBeExamined) {
+    auto file = dir.write("caf\xE9.txt", "");
+    auto app = dir.mkdir("Applications/Caf\xE9.app");
+    auto values = platform::fileResourceValues(Url::fileURLWithPath(file.string()));
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->localizedName, "caf\xEF\xBF\xBD.txt") << "shown with a replacement character";
+    values = platform::fileResourceValues(Url::fileURLWithPath(app.string()));
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->localizedName, "Caf\xEF\xBF\xBD");
+}
