@@ -4,8 +4,21 @@
 
 namespace platform {
 
+namespace {
+
+// A single 32-bit seed would let two runs of the program share their whole sequence of
+// identifiers; the generator gets 256 bits from the system instead.
+std::mt19937_64 seededGenerator() {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(),
+                       device(), device(), device(), device()};
+    return std::mt19937_64(seed);
+}
+
+} // namespace
+
 Uuid Uuid::random() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
+    thread_local std::mt19937_64 generator = seededGenerator();
     std::array<std::uint8_t, 16> bytes;
     std::uint64_t high = generator();
     std::uint64_t low = generator();
