@@ -29,8 +29,8 @@ public:
     std::optional<PlistValue> objectForInfoDictionaryKey(std::string_view key) const;
 
     // The text for the key in a string table of the current localisation: "<table>.strings"
-    // ("Localizable.strings" for none) in "<localisation>.lproj", a property-list dictionary.
-    // Without an entry: the value when it is given and not empty, else the key itself.
+    // ("Localizable.strings" for none or an empty name) in "<localisation>.lproj", a property-list
+    // dictionary. Without an entry: the value when it is given and not empty, else the key itself.
     std::string localizedStringForKey(std::string_view key, std::optional<std::string_view> value,
                                       std::optional<std::string_view> table) const;
     // The localisation whose string tables are read: the development region ("en" when the

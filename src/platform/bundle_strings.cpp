@@ -15,7 +15,7 @@ std::string Bundle::localization() const {
 std::string Bundle::localizedStringForKey(std::string_view key,
                                           std::optional<std::string_view> value,
                                           std::optional<std::string_view> table) const {
-    std::string name(table.value_or("Localizable"));
+    std::string name(table && !table->empty() ? *table : "Localizable");
     auto it = stringTables_.find(name);
     if (it == stringTables_.end()) {
         PlistValue::Dictionary strings;

@@ -37,6 +37,7 @@ TEST(BundleStrings, LooksKeysUpInTheTablesOfTheLocalization) {
              {"Missing", "", std::nullopt, "Missing"},
              {"Count", std::nullopt, std::nullopt, "Count"},
              {"Greeting", std::nullopt, "NoSuchTable", "Greeting"},
+             {"Greeting", std::nullopt, "", "Hello"},
          }) {
         EXPECT_EQ(bundle.localizedStringForKey(c.key, c.value, c.table), c.expected)
             << c.key << " in " << c.table.value_or("Localizable");
