@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
@@ -12,15 +13,24 @@ FileDefaultsDomain::FileDefaultsDomain(std::filesystem::path path, WriteAll writ
     : path_(std::move(path)), writeAll_(writeAll ? std::move(writeAll) : writeAllToFile) {}
 
 PlistValue FileDefaultsDomain::read() {
+    std::error_code error;
+    if (!std::filesystem::exists(path_, error))
+        return PlistValue::dictionary();
     std::ifstream in(path_, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (in)
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    std::expected<PlistValue, Failure> value = std::unexpected(Failure{});
+    if (in && !in.bad())
+        value = readPropertyList(bytes);
+    if (!value || !value->asDictionary()) {
+        // The domain reads as empty, and the next write would replace the file: keep what it
+        // held beside it, so that nothing is lost.
+        auto aside = path_;
+        aside += ".unreadable";
+        std::filesystem::rename(path_, aside, error);
         return PlistValue::dictionary();
-    const std::string bytes(std::istreambuf_iterator<char>(in), {});
-    if (in.bad())
-        return PlistValue::dictionary();
-    auto value = readPropertyList(bytes);
-    if (!value || !value->asDictionary())
-        return PlistValue::dictionary();
+    }
     return std::move(*value);
 }
 

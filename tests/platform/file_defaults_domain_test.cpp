@@ -108,4 +108,17 @@ TEST(FileDefaultsDomain, ReadsUnreadableOrForeignContentAsEmpty) {
               PlistValue::dictionary({{"A", PlistValue::integer(3)}}));
 }
 
+TEST(FileDefaultsDomain, KeepsUnreadableContentAsideSoTheNextWriteLosesNothing) {
+    TempDir folder;
+    const auto path = folder.write("App.plist", "not a property list");
+    FileDefaultsDomain file(path);
+    EXPECT_EQ(file.read(), PlistValue::dictionary());
+    ASSERT_TRUE(file.write(domain(1)));
+    EXPECT_EQ(FileDefaultsDomain(path).read(), domain(1));
+    EXPECT_EQ(contents(folder.path() / "App.plist.unreadable"), "not a property list");
+    // A file that reads well is left where it is.
+    EXPECT_EQ(fileNames(folder.path()),
+              (std::vector<std::string>{"App.plist", "App.plist.unreadable"}));
+}
+
 } // namespace
