@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_system_path.h"
+
 namespace platform {
 
 namespace {
@@ -26,7 +28,7 @@ Failure readFailure(int error, const std::string& path) {
 std::expected<std::vector<std::uint8_t>, Failure> readFileContents(const Url& fileURL) {
     if (!fileURL.isFileURL())
         return std::unexpected(Failure::cocoa(cocoa::fileReadUnknown, {}));
-    auto path = fileURL.path();
+    auto path = fileSystemPath(fileURL); // the exact bytes, also for names that are not UTF-8
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::unexpected(readFailure(errno, path));

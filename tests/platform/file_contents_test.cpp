@@ -30,3 +30,11 @@ TEST(FileContents, FailuresCarryTheFileReadingCodes) {
     EXPECT_TRUE(folder.error().is(platform::cocoaErrorDomain, platform::cocoa::fileReadUnknown));
     EXPECT_FALSE(platform::readFileContents(*Url::parse("https://example.com/x")));
 }
+
+TEST(FileContents, ReadsAFileWhoseNameIsNotUtf8) {
+    TempDir dir;
+    auto file = dir.write("caf\xE9.plist", "bytes");
+    auto bytes = platform::readFileContents(Url::fileURLWithPath(file.string()));
+    ASSERT_TRUE(bytes) << bytes.error().description;
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "bytes");
+}
