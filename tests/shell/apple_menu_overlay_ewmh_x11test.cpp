@@ -261,6 +261,10 @@ TEST_F(AppleMenuOverlayEwmhX11Test, ATopDockIsTheMenuBarAndThePanelFollowsIt) {
                bars.front().bounds == syntheticBar;
     }));
     EXPECT_TRUE(pumpEventsUntil([&] { return onePanelAt(syntheticBox); }));
+
+    desktop->map(dock);
+    EXPECT_TRUE(pumpEventsUntil([&] { return listedAsMenuBar(dock, {0, 0, 1280, 30}); }));
+    EXPECT_TRUE(pumpEventsUntil([&] { return onePanelAt({0, 770, 44, 31}); }));
 }
 
 TEST_F(AppleMenuOverlayEwmhX11Test, ADockThatIsNotAlongTheTopIsNoMenuBar) {
@@ -298,11 +302,21 @@ TEST_F(AppleMenuOverlayEwmhX11Test, APanelIsRestackedAboveARaisedDock) {
 TEST_F(AppleMenuOverlayEwmhX11Test, NoMenuBarOnADesktopWhoseActiveWindowIsFullScreen) {
     using bridges::MenuBarVisibility;
     start();
-    desktop->dock(0, 0, 1280, 30);
+    auto dock = desktop->dock(0, 0, 1280, 30);
     ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt({0, 770, 44, 31}); }));
 
     desktop->setCardinals(desktop->root(), "_NET_NUMBER_OF_DESKTOPS", XCB_ATOM_CARDINAL, {2});
     desktop->setCardinals(desktop->root(), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL, {0});
+    // A dock's Spaces follow its desktop; 0xFFFFFFFF is every desktop.
+    for (auto [onDesktop, spaces] : {std::pair{0xFFFFFFFFu, shell::SpaceSet{1, 2}},
+                                     {1u, {2}},
+                                     {0u, {1}},
+                                     {0xFFFFFFFFu, {1, 2}}}) {
+        desktop->setCardinals(dock, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL, {onDesktop});
+        EXPECT_TRUE(pumpEventsUntil([&] {
+            return MenuBarVisibility::readSpacesForWindow(dock) == spaces;
+        })) << onDesktop;
+    }
     auto client = desktop->window("_NET_WM_WINDOW_TYPE_NORMAL", 0, 0, 1280, 800);
     desktop->setAtoms(client, "_NET_WM_STATE", {"_NET_WM_STATE_FULLSCREEN"});
     desktop->map(client);
