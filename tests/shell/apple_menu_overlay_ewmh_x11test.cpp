@@ -282,6 +282,32 @@ TEST_F(AppleMenuOverlayEwmhX11Test, ADockThatIsNotAlongTheTopIsNoMenuBar) {
     EXPECT_TRUE(pumpEventsUntil([&] { return onePanelAt(syntheticBox); }));
 }
 
+TEST_F(AppleMenuOverlayEwmhX11Test, EachScreenHasItsOwnMenuBar) {
+    start();
+    // Two monitors side by side; only the right one has a dock along its top.
+    ASSERT_EQ(runX11Command("xrandr --setmonitor revela-left 640/169x800/212+0+0 VNC-0"), 0);
+    ASSERT_EQ(runX11Command("xrandr --setmonitor revela-right 640/169x800/212+640+0 none"), 0);
+    auto dock = desktop->dock(640, 0, 640, 30);
+    auto panelFrames = [&] {
+        std::vector<Rect> frames;
+        for (auto& window : controller->windows)
+            frames.push_back(window->frame());
+        std::sort(frames.begin(), frames.end(), [](auto& a, auto& b) { return a.x < b.x; });
+        return frames;
+    };
+    std::vector<Rect> expected{{0, 776, 44, 25}, {640, 770, 44, 31}};
+    EXPECT_TRUE(pumpEventsUntil([&] { return panelFrames() == expected; }));
+    auto bars = listedMenuBars();
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_TRUE(bars[0].number != dock && bars[0].bounds == (Rect{0, 0, 640, 24}));
+    EXPECT_TRUE(bars[1].number == dock && bars[1].bounds == (Rect{640, 0, 640, 30}));
+
+    runX11Command("xrandr --delmonitor revela-right");
+    runX11Command("xrandr --delmonitor revela-left");
+    // One screen again: the dock lies along its top, so it is that screen's bar.
+    EXPECT_TRUE(pumpEventsUntil([&] { return onePanelAt({640, 770, 44, 31}); }));
+}
+
 TEST_F(AppleMenuOverlayEwmhX11Test, APanelIsRestackedAboveARaisedDock) {
     start();
     auto dock = desktop->dock(0, 0, 1280, 30);
