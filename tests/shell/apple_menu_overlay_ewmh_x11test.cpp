@@ -210,7 +210,9 @@ protected:
     std::vector<xcb_window_t> panelWindows() const {
         auto* system = dynamic_cast<platform::linux_desktop::X11WindowSystem*>(
             &platform::facility<platform::WindowSystem>());
-        auto* peer = system ? system->peerOf(*controller->windows.front()) : nullptr;
+        auto* peer = system && !controller->windows.empty()
+                         ? system->peerOf(*controller->windows.front())
+                         : nullptr;
         if (!peer)
             return {};
         return {static_cast<xcb_window_t>(peer->outputWindow()),
