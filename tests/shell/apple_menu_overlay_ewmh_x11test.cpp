@@ -1,0 +1,365 @@
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+#include <xcb/xcb.h>
+
+#include "model/preferences.h"
+#include "platform/linux/x11_window_system.h"
+#include "platform/system.h"
+#include "platform/window_server.h"
+#include "shell/apple_menu_geometry.h"
+#include "shell/apple_menu_overlay_controller.h"
+#include "support/x11_test.h"
+#include "support/x_server.h"
+#include "system/menu_bar_visibility.h"
+
+using namespace std::chrono_literals;
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+// A small desktop of our own on the private server, which runs no window manager: it maps docks
+// and client windows and sets the root window's EWMH properties, through its own connection.
+class FakeDesktop {
+public:
+    FakeDesktop() : connection_(xcb_connect(nullptr, nullptr)) {
+        auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        root_ = screen->root;
+        background_ = screen->black_pixel;
+    }
+    ~FakeDesktop() {
+        for (auto* name : {"_NET_ACTIVE_WINDOW", "_NET_CURRENT_DESKTOP", "_NET_NUMBER_OF_DESKTOPS"})
+            xcb_delete_property(connection_, root_, atom(name));
+        for (auto window : windows_)
+            xcb_destroy_window(connection_, window);
+        sync();
+        xcb_disconnect(connection_);
+    }
+    FakeDesktop(const FakeDesktop&) = delete;
+    FakeDesktop& operator=(const FakeDesktop&) = delete;
+
+    xcb_window_t root() const { return root_; }
+
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            connection_,
+            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        free(reply);
+        return value;
+    }
+
+    // An unmapped window with the given EWMH window type.
+    xcb_window_t window(const char* type, int x, int y, int width, int height) {
+        xcb_window_t id = xcb_generate_id(connection_);
+        std::uint32_t values[] = {background_};
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, id, root_,
+                          static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                          static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL,
+                          values);
+        setAtoms(id, "_NET_WM_WINDOW_TYPE", {type});
+        windows_.push_back(id);
+        return id;
+    }
+    xcb_window_t dock(int x, int y, int width, int height) {
+        auto id = window("_NET_WM_WINDOW_TYPE_DOCK", x, y, width, height);
+        map(id);
+        return id;
+    }
+
+    void map(xcb_window_t window) {
+        xcb_map_window(connection_, window);
+        sync();
+    }
+    void unmap(xcb_window_t window) {
+        xcb_unmap_window(connection_, window);
+        sync();
+    }
+    void moveResize(xcb_window_t window, int x, int y, int width, int height) {
+        std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                  static_cast<std::uint32_t>(width),
+                                  static_cast<std::uint32_t>(height)};
+        xcb_configure_window(connection_, window,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
+        sync();
+    }
+    void raise(xcb_window_t window) {
+        std::uint32_t values[] = {XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, values);
+        sync();
+    }
+
+    void setCardinals(xcb_window_t window, const char* property, xcb_atom_t type,
+                      const std::vector<std::uint32_t>& values) {
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom(property), type, 32,
+                            static_cast<std::uint32_t>(values.size()), values.data());
+        sync();
+    }
+    void setAtoms(xcb_window_t window, const char* property,
+                  const std::vector<const char*>& names) {
+        std::vector<std::uint32_t> atoms;
+        for (auto* name : names)
+            atoms.push_back(atom(name));
+        setCardinals(window, property, XCB_ATOM_ATOM, atoms);
+    }
+
+    // The root's children, bottom to top.
+    std::vector<xcb_window_t> stacking() {
+        auto* reply =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+        std::vector<xcb_window_t> children;
+        if (reply) {
+            auto* first = xcb_query_tree_children(reply);
+            children.assign(first, first + xcb_query_tree_children_length(reply));
+            free(reply);
+        }
+        return children;
+    }
+
+    // Waits until the server has handled every request so far.
+    void sync() {
+        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+    std::uint32_t background_ = 0;
+    std::vector<xcb_window_t> windows_;
+};
+
+struct MenuBarEntry {
+    platform::WindowID number;
+    Rect bounds;
+};
+
+// The window server's menu-bar entries: owner "Window Server" at the main-menu level, on screen.
+std::vector<MenuBarEntry> listedMenuBars() {
+    std::vector<MenuBarEntry> entries;
+    auto list = platform::windowServer().copyWindowInfo(platform::window_list_option::all, 0);
+    auto* array = list ? list->asArray() : nullptr;
+    if (!array)
+        return entries;
+    for (auto& info : *array) {
+        auto* owner = info.find(platform::window_info::ownerName);
+        auto* layer = info.find(platform::window_info::layer);
+        auto* number = info.find(platform::window_info::number);
+        auto* onScreen = info.find(platform::window_info::isOnscreen);
+        auto* bounds = info.find(platform::window_info::bounds);
+        if (!owner || !owner->asString() || *owner->asString() != "Window Server" || !layer ||
+            !layer->asInteger() ||
+            *layer->asInteger() !=
+                platform::windowLevelForKey(platform::window_level_key::mainMenu) ||
+            !number || !number->asInteger() || !onScreen || !onScreen->asBoolean() ||
+            !*onScreen->asBoolean() || !bounds)
+            continue;
+        if (auto rect = platform::rectFromDictionary(*bounds))
+            entries.push_back({static_cast<platform::WindowID>(*number->asInteger()), *rect});
+    }
+    return entries;
+}
+
+// The private server's screen is 1280 × 800 points with a pixel ratio of 1. Without a dock its
+// menu bar is the 24-point bar at the top, listed at (0, 0, 1280, 24) in the window server's
+// space (y downward), and the logo box lies at (0, 776, 44, 25) in screen coordinates.
+constexpr Rect syntheticBar{0, 0, 1280, 24};
+constexpr Rect syntheticBox{0, 776, 44, 25};
+
+class AppleMenuOverlayEwmhX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model::Preferences::shared().setReplacesAppleMenu(true);
+        model::Preferences::shared().setDrawsRainbowAppleLogo(false);
+        desktop.emplace();
+    }
+    void TearDown() override {
+        controller.reset();
+        desktop.reset();
+        // Leave the server as the other tests expect it: no dock, no desktops, a fresh cache.
+        pumpEventsUntil([] {
+            auto bars = listedMenuBars();
+            return bars.size() == 1 && bars.front().bounds == syntheticBar &&
+                   bridges::MenuBarVisibility::isMenuBarVisibleOnSpace(1);
+        });
+        shell::AppleMenuGeometry::menuBarWindowCache().clear();
+        shell::AppleMenuGeometry::lastMenuBarRescan().reset();
+        pumpEventsFor(100ms);
+    }
+
+    void start() {
+        controller = shell::AppleMenuOverlayController::make(
+            [this](Point p) { shown.push_back(p); }, [] { return std::nullopt; });
+    }
+    // Whether the controller shows exactly one panel, with this frame.
+    bool onePanelAt(const Rect& frame) const {
+        return controller->windows.size() == 1 && controller->windows.front()->frame() == frame &&
+               controller->windows.front()->isVisible();
+    }
+    bool listedAsMenuBar(xcb_window_t dock, const Rect& bounds) {
+        auto bars = listedMenuBars();
+        return bars.size() == 1 && bars.front().number == dock && bars.front().bounds == bounds;
+    }
+    // The panel's X windows: the painted one and the input window above it.
+    std::vector<xcb_window_t> panelWindows() const {
+        auto* system = dynamic_cast<platform::linux_desktop::X11WindowSystem*>(
+            &platform::facility<platform::WindowSystem>());
+        auto* peer = system && !controller->windows.empty()
+                         ? system->peerOf(*controller->windows.front())
+                         : nullptr;
+        if (!peer)
+            return {};
+        return {static_cast<xcb_window_t>(peer->outputWindow()),
+                static_cast<xcb_window_t>(peer->inputWindow())};
+    }
+    bool panelAbove(xcb_window_t dock) {
+        auto order = desktop->stacking();
+        auto position = [&](xcb_window_t w) { return std::find(order.begin(), order.end(), w); };
+        auto windows = panelWindows();
+        return !windows.empty() && position(dock) != order.end() &&
+               std::all_of(windows.begin(), windows.end(), [&](xcb_window_t w) {
+                   return position(w) != order.end() && position(w) > position(dock);
+               });
+    }
+
+    std::optional<FakeDesktop> desktop;
+    std::shared_ptr<shell::AppleMenuOverlayController> controller;
+    std::vector<Point> shown;
+};
+
+TEST_F(AppleMenuOverlayEwmhX11Test, ATopDockIsTheMenuBarAndThePanelFollowsIt) {
+    start();
+    ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt(syntheticBox); }));
+
+    auto dock = desktop->dock(0, 0, 1280, 30);
+    EXPECT_TRUE(pumpEventsUntil([&] { return listedAsMenuBar(dock, {0, 0, 1280, 30}); }));
+    EXPECT_TRUE(pumpEventsUntil([&] { return onePanelAt({0, 770, 44, 31}); }));
+
+    struct Move {
+        int x, y, width, height;
+        Rect listed, box;
+    };
+    for (auto move : {Move{0, 0, 1280, 40, {0, 0, 1280, 40}, {0, 760, 44, 41}},
+                      Move{100, 0, 1180, 30, {100, 0, 1180, 30}, {100, 770, 44, 31}},
+                      Move{0, 0, 1280, 24, {0, 0, 1280, 24}, {0, 776, 44, 25}}}) {
+        SCOPED_TRACE(std::to_string(move.x) + "," + std::to_string(move.height));
+        desktop->moveResize(dock, move.x, move.y, move.width, move.height);
+        EXPECT_TRUE(pumpEventsUntil([&] { return listedAsMenuBar(dock, move.listed); }));
+        EXPECT_TRUE(pumpEventsUntil([&] { return onePanelAt(move.box); }));
+    }
+
+    desktop->moveResize(dock, 0, 0, 1280, 30);
+    ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt({0, 770, 44, 31}); }));
+    desktop->unmap(dock);
+    EXPECT_TRUE(pumpEventsUntil([&] {
+        auto bars = listedMenuBars();
+        return bars.size() == 1 && bars.front().number != dock &&
+               bars.front().bounds == syntheticBar;
+    }));
+    EXPECT_TRUE(pumpEventsUntil([&] { return onePanelAt(syntheticBox); }));
+
+    desktop->map(dock);
+    EXPECT_TRUE(pumpEventsUntil([&] { return listedAsMenuBar(dock, {0, 0, 1280, 30}); }));
+    EXPECT_TRUE(pumpEventsUntil([&] { return onePanelAt({0, 770, 44, 31}); }));
+}
+
+TEST_F(AppleMenuOverlayEwmhX11Test, ADockThatIsNotAlongTheTopIsNoMenuBar) {
+    start();
+    desktop->dock(0, 770, 1280, 30);
+    desktop->dock(0, 0, 64, 800);
+    // Once a later top dock is listed, the peer has seen the two before it.
+    auto top = desktop->dock(0, 0, 1280, 28);
+    ASSERT_TRUE(pumpEventsUntil([&] { return listedAsMenuBar(top, {0, 0, 1280, 28}); }));
+    desktop->unmap(top);
+    EXPECT_TRUE(pumpEventsUntil([&] {
+        auto bars = listedMenuBars();
+        return bars.size() == 1 && bars.front().bounds == syntheticBar;
+    }));
+    EXPECT_TRUE(pumpEventsUntil([&] { return onePanelAt(syntheticBox); }));
+}
+
+TEST_F(AppleMenuOverlayEwmhX11Test, EachScreenHasItsOwnMenuBar) {
+    start();
+    // Two monitors side by side; only the right one has a dock along its top.
+    ASSERT_EQ(runX11Command("xrandr --setmonitor revela-left 640/169x800/212+0+0 VNC-0"), 0);
+    ASSERT_EQ(runX11Command("xrandr --setmonitor revela-right 640/169x800/212+640+0 none"), 0);
+    auto dock = desktop->dock(640, 0, 640, 30);
+    auto panelFrames = [&] {
+        std::vector<Rect> frames;
+        for (auto& window : controller->windows)
+            frames.push_back(window->frame());
+        std::sort(frames.begin(), frames.end(), [](auto& a, auto& b) { return a.x < b.x; });
+        return frames;
+    };
+    std::vector<Rect> expected{{0, 776, 44, 25}, {640, 770, 44, 31}};
+    EXPECT_TRUE(pumpEventsUntil([&] { return panelFrames() == expected; }));
+    auto bars = listedMenuBars();
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_TRUE(bars[0].number != dock && bars[0].bounds == (Rect{0, 0, 640, 24}));
+    EXPECT_TRUE(bars[1].number == dock && bars[1].bounds == (Rect{640, 0, 640, 30}));
+
+    runX11Command("xrandr --delmonitor revela-right");
+    runX11Command("xrandr --delmonitor revela-left");
+    // One screen again: the dock lies along its top, so it is that screen's bar.
+    EXPECT_TRUE(pumpEventsUntil([&] { return onePanelAt({640, 770, 44, 31}); }));
+}
+
+TEST_F(AppleMenuOverlayEwmhX11Test, APanelIsRestackedAboveARaisedDock) {
+    start();
+    auto dock = desktop->dock(0, 0, 1280, 30);
+    ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt({0, 770, 44, 31}); }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return panelAbove(dock); }));
+
+    desktop->raise(dock);
+    // The server has raised it; the peer has not yet read the event.
+    ASSERT_EQ(desktop->stacking().back(), dock);
+    EXPECT_TRUE(pumpEventsUntil([&] { return panelAbove(dock); }));
+
+    // A click on the bar's part of the box, below the 24-point line, reaches the panel.
+    ASSERT_EQ(runX11Command("xdotool mousemove 20 27 click 1"), 0);
+    ASSERT_TRUE(pumpEventsUntil([&] { return !shown.empty(); }));
+    EXPECT_EQ(shown, (std::vector<Point>{{0, 764}}));
+}
+
+TEST_F(AppleMenuOverlayEwmhX11Test, NoMenuBarOnADesktopWhoseActiveWindowIsFullScreen) {
+    using bridges::MenuBarVisibility;
+    start();
+    auto dock = desktop->dock(0, 0, 1280, 30);
+    ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt({0, 770, 44, 31}); }));
+
+    desktop->setCardinals(desktop->root(), "_NET_NUMBER_OF_DESKTOPS", XCB_ATOM_CARDINAL, {2});
+    desktop->setCardinals(desktop->root(), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL, {0});
+    // A dock's Spaces follow its desktop; 0xFFFFFFFF is every desktop.
+    for (auto [onDesktop, spaces] : {std::pair{0xFFFFFFFFu, shell::SpaceSet{1, 2}},
+                                     {1u, {2}},
+                                     {0u, {1}},
+                                     {0xFFFFFFFFu, {1, 2}}}) {
+        desktop->setCardinals(dock, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL, {onDesktop});
+        EXPECT_TRUE(pumpEventsUntil([&] {
+            return MenuBarVisibility::readSpacesForWindow(dock) == spaces;
+        })) << onDesktop;
+    }
+    auto client = desktop->window("_NET_WM_WINDOW_TYPE_NORMAL", 0, 0, 1280, 800);
+    desktop->setAtoms(client, "_NET_WM_STATE", {"_NET_WM_STATE_FULLSCREEN"});
+    desktop->map(client);
+    desktop->setCardinals(desktop->root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, {client});
+
+    // Spaces are desktop numbers plus one: the current desktop hides the bar, the other not.
+    EXPECT_TRUE(pumpEventsUntil([] { return !MenuBarVisibility::isMenuBarVisibleOnSpace(1); }));
+    EXPECT_TRUE(MenuBarVisibility::isMenuBarVisibleOnSpace(2));
+    EXPECT_EQ(shell::AppleMenuGeometry::visibleMenuBarSpaces({1, 2}), (shell::SpaceSet{2}));
+    EXPECT_TRUE(pumpEventsUntil([&] { return controller->windows.empty(); }));
+    EXPECT_TRUE(shell::AppleMenuGeometry::appleMenuTitleRects().empty());
+
+    desktop->setAtoms(client, "_NET_WM_STATE", {"_NET_WM_STATE_ABOVE"});
+    EXPECT_TRUE(pumpEventsUntil([] { return MenuBarVisibility::isMenuBarVisibleOnSpace(1); }));
+    EXPECT_TRUE(pumpEventsUntil([&] { return onePanelAt({0, 770, 44, 31}); }));
+}
+
+} // namespace
