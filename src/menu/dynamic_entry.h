@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/key_equivalent_spec.h"
+#include "model/key_equivalent.h"
 #include "platform/url.h"
 
 namespace menu {

@@ -6,7 +6,7 @@
 
 #include "menu/dynamic_entry.h"
 #include "model/hotkey_center.h"
-#include "model/key_equivalent_spec.h"
+#include "model/key_equivalent.h"
 #include "model/menu_item.h"
 #include "platform/url.h"
 

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/key_equivalent_spec.h"
+#include "model/key_equivalent.h"
 #include "model/menu_item.h"
 #include "platform/hot_keys.h"
 #include "platform/text.h"

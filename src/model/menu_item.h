@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/item_location.h"
-#include "model/key_equivalent_spec.h"
+#include "model/key_equivalent.h"
 #include "model/menu_item_kind.h"
 #include "platform/uuid.h"
 

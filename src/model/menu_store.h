@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/key_equivalent_spec.h"
+#include "model/key_equivalent.h"
 #include "model/menu_insertion_point.h"
 #include "model/menu_item.h"
 #include "model/menu_tree.h"

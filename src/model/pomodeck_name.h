@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/key_equivalent_spec.h"
+#include "model/key_equivalent.h"
 
 namespace model {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/key_equivalent_spec.h"
+#include "model/key_equivalent.h"
 
 using model::KeyEquivalentSpec;
 using Trigger = KeyEquivalentSpec::Trigger;

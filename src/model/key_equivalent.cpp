@@ -1,4 +1,4 @@
-#include "model/key_equivalent_spec.h"
+#include "model/key_equivalent.h"
 
 #include "model/hashing.h"
 #include "platform/text.h"
