@@ -13,7 +13,7 @@
 
 #include "menu/folder_listing.h"
 #include "model/file_hotkeys.h"
-#include "platform/alias_file.h"
+#include "platform/files/alias_file.h"
 #include "support/temp_dir.h"
 
 extern char** environ;

@@ -12,9 +12,9 @@
 #include "model/hotkey_center.h"
 #include "model/menu_store.h"
 #include "model/stored_menu.h"
-#include "platform/file_defaults_domain.h"
+#include "platform/defaults/file_defaults_domain.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/sim/sim_system.h"
-#include "platform/user_defaults.h"
 #include "support/temp_dir.h"
 
 using model::MenuItem;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/property_list.h"
+#include "platform/plist/property_list.h"
 
 using platform::PlistValue;
 

@@ -16,10 +16,15 @@ endif()
 set(REVELA_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/src)
 set(REVELA_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
 
-# revela_library(NAME DIR [DEPS ...]): a static library of every .cpp file directly in DIR.
+# revela_library(NAME [DIRS ...] [DEPS ...]): a static library of every .cpp file directly in the
+# current folder and in each of DIRS (folders below it).
 function(revela_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+    set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(dir IN LISTS ARG_DIRS)
+        list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    endforeach()
+    file(GLOB sources CONFIGURE_DEPENDS ${patterns})
     if(sources)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC ${REVELA_SOURCE_ROOT})

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "model/pomodeck_name.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 // File names are outside input: any bytes, valid UTF-8 or not.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

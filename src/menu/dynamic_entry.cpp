@@ -4,9 +4,9 @@
 #include <set>
 #include <unordered_map>
 
-#include "platform/file_system_path.h"
-#include "platform/path_text.h"
-#include "platform/text.h"
+#include "platform/files/file_system_path.h"
+#include "platform/text/path_text.h"
+#include "platform/text/text.h"
 
 namespace menu {
 

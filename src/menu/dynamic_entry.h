@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/key_equivalent.h"
-#include "platform/url.h"
+#include "platform/text/url.h"
 
 namespace menu {
 

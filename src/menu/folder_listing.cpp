@@ -4,13 +4,13 @@
 #include <numeric>
 
 #include "model/pomodeck_name.h"
-#include "platform/alias_file.h"
-#include "platform/collation.h"
-#include "platform/directory_listing.h"
-#include "platform/file_system_path.h"
-#include "platform/home_directory.h"
-#include "platform/path_text.h"
-#include "platform/text.h"
+#include "platform/files/alias_file.h"
+#include "platform/files/directory_listing.h"
+#include "platform/files/file_system_path.h"
+#include "platform/files/home_directory.h"
+#include "platform/text/collation.h"
+#include "platform/text/path_text.h"
+#include "platform/text/text.h"
 
 namespace menu {
 

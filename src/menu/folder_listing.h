@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "menu/dynamic_entry.h"
-#include "platform/url.h"
+#include "platform/text/url.h"
 
 // Folder listings for dynamic submenus and the file-shortcut prescan. Nothing here keeps state:
 // every function may run on any thread.

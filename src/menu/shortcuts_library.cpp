@@ -1,6 +1,6 @@
 #include "menu/shortcuts_library.h"
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace menu {
 

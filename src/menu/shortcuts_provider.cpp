@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "platform/collation.h"
-#include "platform/text.h"
-#include "platform/uuid.h"
+#include "platform/text/collation.h"
+#include "platform/text/text.h"
+#include "platform/text/uuid.h"
 
 namespace menu {
 

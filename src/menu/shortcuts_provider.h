@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "menu/shortcuts_library.h"
-#include "platform/process.h"
+#include "platform/session/process.h"
 
 namespace menu {
 

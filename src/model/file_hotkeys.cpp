@@ -5,11 +5,11 @@
 #include <unordered_set>
 
 #include "menu/folder_listing.h"
-#include "platform/directory_listing.h"
-#include "platform/file_system_path.h"
+#include "platform/files/directory_listing.h"
+#include "platform/files/file_system_path.h"
 #include "platform/main_queue.h"
 #include "platform/system.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace model {
 

@@ -8,7 +8,7 @@
 #include "model/hotkey_center.h"
 #include "model/key_equivalent.h"
 #include "model/menu_item.h"
-#include "platform/url.h"
+#include "platform/text/url.h"
 
 namespace model {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 // Equality and hashing helpers shared by the model's value types.
 namespace model {

@@ -4,9 +4,9 @@
 
 #include "model/keyboard_layout.h"
 #include "model/menu_item_kind.h"
-#include "platform/file_system_path.h"
-#include "platform/path_text.h"
+#include "platform/files/file_system_path.h"
 #include "platform/system.h"
+#include "platform/text/path_text.h"
 
 namespace model {
 

@@ -12,10 +12,10 @@
 
 #include "model/key_equivalent.h"
 #include "model/menu_item.h"
-#include "platform/hot_keys.h"
-#include "platform/text.h"
-#include "platform/url.h"
-#include "platform/uuid.h"
+#include "platform/input/hot_keys.h"
+#include "platform/text/text.h"
+#include "platform/text/url.h"
+#include "platform/text/uuid.h"
 
 namespace model {
 

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 
 #include "model/hashing.h"
-#include "platform/bookmark.h"
-#include "platform/file_resources.h"
-#include "platform/path_text.h"
-#include "platform/system_paths.h"
-#include "platform/text.h"
+#include "platform/files/bookmark.h"
+#include "platform/files/file_resources.h"
+#include "platform/files/system_paths.h"
+#include "platform/text/path_text.h"
+#include "platform/text/text.h"
 
 namespace model {
 

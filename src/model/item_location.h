@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/url.h"
+#include "platform/text/url.h"
 
 namespace model {
 

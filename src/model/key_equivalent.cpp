@@ -1,7 +1,7 @@
 #include "model/key_equivalent.h"
 
 #include "model/hashing.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace model {
 

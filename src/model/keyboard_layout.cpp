@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/keyboard_input.h"
+#include "platform/input/keyboard_input.h"
 #include "platform/notification_center.h"
 #include "platform/system.h"
 

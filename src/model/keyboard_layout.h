@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace platform {
 class KeyLayout;

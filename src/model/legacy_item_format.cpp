@@ -6,8 +6,8 @@
 #include <ctime>
 
 #include "model/menu_item_coding.h"
-#include "platform/file_contents.h"
-#include "platform/text.h"
+#include "platform/files/file_contents.h"
+#include "platform/text/text.h"
 
 namespace model {
 

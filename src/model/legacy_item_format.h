@@ -8,8 +8,8 @@
 
 #include "model/menu_item.h"
 #include "platform/failure.h"
-#include "platform/property_list.h"
-#include "platform/url.h"
+#include "platform/plist/property_list.h"
+#include "platform/text/url.h"
 
 // The older item format, read only: one property-list dictionary per item. What the reader does
 // not understand travels on in MenuItem::unrecognizedKeys.

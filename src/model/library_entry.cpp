@@ -4,10 +4,10 @@
 
 #include "model/hashing.h"
 #include "model/legacy_item_format.h"
-#include "platform/bundle.h"
-#include "platform/collation.h"
-#include "platform/file_contents.h"
+#include "platform/defaults/bundle.h"
+#include "platform/files/file_contents.h"
 #include "platform/system.h"
+#include "platform/text/collation.h"
 
 namespace model {
 

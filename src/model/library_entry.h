@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/menu_item.h"
-#include "platform/property_list.h"
+#include "platform/plist/property_list.h"
 
 namespace model {
 

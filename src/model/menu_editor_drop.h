@@ -7,9 +7,9 @@
 #include <variant>
 
 #include "model/menu_item.h"
+#include "platform/desktop/transfer_item.h"
 #include "platform/failure.h"
-#include "platform/transfer_item.h"
-#include "platform/url.h"
+#include "platform/text/url.h"
 
 namespace model {
 

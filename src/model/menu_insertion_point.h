@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "platform/uuid.h"
+#include "platform/text/uuid.h"
 
 namespace model {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/hashing.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace model {
 

@@ -9,7 +9,7 @@
 #include "model/item_location.h"
 #include "model/key_equivalent.h"
 #include "model/menu_item_kind.h"
-#include "platform/uuid.h"
+#include "platform/text/uuid.h"
 
 namespace model {
 

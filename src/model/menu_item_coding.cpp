@@ -3,8 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "platform/base64.h"
-#include "platform/text.h"
+#include "platform/text/base64.h"
+#include "platform/text/text.h"
 
 namespace model {
 

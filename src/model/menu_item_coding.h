@@ -7,7 +7,7 @@
 
 #include "model/menu_item.h"
 #include "platform/failure.h"
-#include "platform/property_list.h"
+#include "platform/plist/property_list.h"
 
 // The keyed coded form of menu items, for the property-list coder (the stored menu) and the JSON
 // coder (one item in a drag payload).

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "model/hashing.h"
-#include "platform/text.h"
-#include "platform/user_account.h"
+#include "platform/session/user_account.h"
+#include "platform/text/text.h"
 
 namespace model {
 

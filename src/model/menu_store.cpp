@@ -2,8 +2,8 @@
 
 #include "model/hotkey_center.h"
 #include "model/stored_menu.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/log.h"
-#include "platform/user_defaults.h"
 
 namespace model {
 

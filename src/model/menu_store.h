@@ -10,8 +10,8 @@
 #include "model/menu_item.h"
 #include "model/menu_tree.h"
 #include "platform/observation.h"
-#include "platform/property_list.h"
-#include "platform/uuid.h"
+#include "platform/plist/property_list.h"
+#include "platform/text/uuid.h"
 
 namespace platform {
 class UserDefaults;

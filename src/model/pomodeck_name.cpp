@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/path_text.h"
-#include "platform/text.h"
+#include "platform/text/path_text.h"
+#include "platform/text/text.h"
 
 namespace model {
 

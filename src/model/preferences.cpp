@@ -1,8 +1,8 @@
 #include "model/preferences.h"
 
-#include "platform/property_list.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/plist/property_list.h"
 #include "platform/system.h"
-#include "platform/user_defaults.h"
 
 namespace model {
 

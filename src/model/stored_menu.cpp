@@ -2,7 +2,7 @@
 
 #include "model/legacy_item_format.h"
 #include "model/menu_item_coding.h"
-#include "platform/bundle.h"
+#include "platform/defaults/bundle.h"
 
 namespace model::stored_menu {
 

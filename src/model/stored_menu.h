@@ -5,7 +5,7 @@
 
 #include "model/menu_item.h"
 #include "platform/failure.h"
-#include "platform/property_list.h"
+#include "platform/plist/property_list.h"
 
 // The menu as it is stored in user defaults (a property-list array of coded items), and the
 // default menu that takes its place. The menu store's class calls these.

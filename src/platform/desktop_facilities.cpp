@@ -1,11 +1,11 @@
-#include "platform/login_items.h"
+#include "platform/desktop/login_items.h"
+#include "platform/desktop/pointer.h"
+#include "platform/desktop/screens.h"
+#include "platform/desktop/workspace.h"
+#include "platform/files/volumes.h"
 #include "platform/notification_center.h"
-#include "platform/panel.h"
-#include "platform/pointer.h"
-#include "platform/screens.h"
 #include "platform/system.h"
-#include "platform/volumes.h"
-#include "platform/workspace.h"
+#include "platform/ui/panel.h"
 
 namespace platform {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/desktop/workspace.h"
 #include "platform/notification_center.h"
-#include "platform/workspace.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/panel.h"
+#include "platform/ui/panel.h"
 
 namespace shell {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/screens.h"
+#include "platform/desktop/screens.h"
 #include "platform/system.h"
 #include "system/menu_bar_visibility.h"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/desktop/window_server.h"
 #include "platform/geometry.h"
-#include "platform/property_list.h"
-#include "platform/window_server.h"
+#include "platform/plist/property_list.h"
 
 namespace shell {
 

@@ -1,6 +1,6 @@
 #include "shell/apple_menu_highlight_window.h"
 
-#include "platform/image.h"
+#include "platform/ui/image.h"
 #include "shell/apple_menu_overlay_window.h"
 
 namespace shell {

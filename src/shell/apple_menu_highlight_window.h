@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/panel.h"
+#include "platform/ui/panel.h"
 
 namespace shell {
 

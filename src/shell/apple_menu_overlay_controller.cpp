@@ -3,12 +3,12 @@
 #include <chrono>
 
 #include "model/preferences.h"
+#include "platform/desktop/pointer.h"
+#include "platform/desktop/screens.h"
+#include "platform/desktop/window_server.h"
+#include "platform/desktop/workspace.h"
 #include "platform/observation.h"
-#include "platform/pointer.h"
-#include "platform/screens.h"
 #include "platform/system.h"
-#include "platform/window_server.h"
-#include "platform/workspace.h"
 #include "shell/apple_menu_geometry.h"
 
 namespace shell {

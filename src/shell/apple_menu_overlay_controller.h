@@ -9,7 +9,7 @@
 #include "platform/clock.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
-#include "platform/panel.h"
+#include "platform/ui/panel.h"
 #include "shell/apple_menu_overlay_window.h"
 
 namespace shell {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/panel.h"
+#include "platform/ui/panel.h"
 
 namespace shell {
 

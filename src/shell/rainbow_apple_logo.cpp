@@ -1,7 +1,7 @@
 #include "shell/rainbow_apple_logo.h"
 
-#include "platform/image.h"
 #include "platform/system.h"
+#include "platform/ui/image.h"
 
 namespace shell {
 

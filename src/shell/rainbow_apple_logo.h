@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/geometry.h"
-#include "platform/graphics.h"
+#include "platform/ui/graphics.h"
 
 namespace shell {
 

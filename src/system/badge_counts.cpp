@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/application_domains.h"
+#include "platform/defaults/application_domains.h"
 #include "platform/system.h"
 
 namespace bridges {

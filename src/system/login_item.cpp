@@ -1,6 +1,6 @@
 #include "system/login_item.h"
 
-#include "platform/login_items.h"
+#include "platform/desktop/login_items.h"
 
 namespace bridges {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <set>
 
-#include "platform/window_server.h"
+#include "platform/desktop/window_server.h"
 
 namespace bridges {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/collation.h"
 #include "platform/main_queue.h"
-#include "platform/process.h"
-#include "platform/text.h"
+#include "platform/session/process.h"
+#include "platform/text/collation.h"
+#include "platform/text/text.h"
 
 namespace bridges {
 

@@ -1,6 +1,6 @@
 #include "system/read_only_volume.h"
 
-#include "platform/volumes.h"
+#include "platform/files/volumes.h"
 
 namespace bridges {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/url.h"
+#include "platform/text/url.h"
 
 namespace bridges {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <chrono>
 
-#include "platform/login_window.h"
+#include "platform/session/login_window.h"
 #include "platform/system.h"
 
 namespace bridges {

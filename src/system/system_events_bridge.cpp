@@ -1,7 +1,7 @@
 #include "system/system_events_bridge.h"
 
-#include "platform/login_window.h"
-#include "platform/script_runner.h"
+#include "platform/session/login_window.h"
+#include "platform/session/script_runner.h"
 #include "platform/system.h"
 
 namespace bridges {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "menu/folder_listing.h"
-#include "platform/alias_file.h"
-#include "platform/file_system_path.h"
+#include "platform/files/alias_file.h"
+#include "platform/files/file_system_path.h"
 #include "platform/sim/sim_home_directory.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"

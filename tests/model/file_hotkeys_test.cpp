@@ -4,7 +4,7 @@
 
 #include "menu/folder_listing.h"
 #include "model/file_hotkeys.h"
-#include "platform/alias_file.h"
+#include "platform/files/alias_file.h"
 #include "platform/sim/sim_home_directory.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/item_location.h"
-#include "platform/bookmark.h"
+#include "platform/files/bookmark.h"
 #include "platform/sim/sim_file_resources.h"
 #include "platform/sim/sim_system_paths.h"
 #include "support/sim_test.h"

@@ -3,7 +3,7 @@
 
 #include "model/legacy_item_format.h"
 #include "model/menu_item_coding.h"
-#include "platform/bookmark.h"
+#include "platform/files/bookmark.h"
 #include "platform/sim/sim_system_paths.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"

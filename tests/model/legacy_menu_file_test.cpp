@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "model/legacy_item_format.h"
-#include "platform/bundle.h"
-#include "platform/file_contents.h"
+#include "platform/defaults/bundle.h"
+#include "platform/files/file_contents.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
 

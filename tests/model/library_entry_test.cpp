@@ -3,8 +3,8 @@
 #include <set>
 
 #include "model/library_entry.h"
-#include "platform/bundle.h"
-#include "platform/collation.h"
+#include "platform/defaults/bundle.h"
+#include "platform/text/collation.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "model/menu_editor_drop.h"
-#include "platform/bookmark.h"
+#include "platform/files/bookmark.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
 

@@ -3,7 +3,7 @@
 
 #include "model/menu_item_kind.h"
 #include "platform/sim/sim_user_account.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "support/sim_test.h"
 
 using model::MenuItemKind;

@@ -3,10 +3,10 @@
 #include "model/hotkey_center.h"
 #include "model/menu_store.h"
 #include "model/stored_menu.h"
-#include "platform/defaults_domain.h"
+#include "platform/defaults/defaults_domain.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/sim/sim_hot_keys.h"
 #include "platform/sim/sim_log.h"
-#include "platform/user_defaults.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
 

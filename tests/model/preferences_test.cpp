@@ -1,8 +1,8 @@
 #include "model/preferences.h"
-#include "platform/memory_defaults_domain.h"
+#include "platform/defaults/memory_defaults_domain.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/observation.h"
-#include "platform/property_list.h"
-#include "platform/user_defaults.h"
+#include "platform/plist/property_list.h"
 #include "support/sim_test.h"
 
 using model::Preferences;

@@ -2,7 +2,7 @@
 
 #include "model/menu_item_coding.h"
 #include "model/stored_menu.h"
-#include "platform/bundle.h"
+#include "platform/defaults/bundle.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
 

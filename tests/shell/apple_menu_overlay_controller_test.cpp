@@ -1,7 +1,7 @@
 #include "model/preferences.h"
+#include "platform/desktop/workspace.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_window_system.h"
-#include "platform/workspace.h"
 #include "shell/apple_menu_geometry.h"
 #include "shell/apple_menu_overlay_controller.h"
 #include "support/sim_test.h"

@@ -6,9 +6,9 @@
 #include <xcb/xcb.h>
 
 #include "model/preferences.h"
+#include "platform/desktop/window_server.h"
 #include "platform/linux/x11_window_system.h"
 #include "platform/system.h"
-#include "platform/window_server.h"
 #include "shell/apple_menu_geometry.h"
 #include "shell/apple_menu_overlay_controller.h"
 #include "support/x11_test.h"

@@ -1,8 +1,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/application_domains.h"
-#include "platform/property_list_formats.h"
+#include "platform/defaults/application_domains.h"
+#include "platform/plist/property_list_formats.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
 #include "system/badge_counts.h"

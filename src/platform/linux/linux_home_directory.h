@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/home_directory.h"
+#include "platform/files/home_directory.h"
 
 namespace platform::linux_desktop {
 

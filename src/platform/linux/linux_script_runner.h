@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/linux/logind.h"
-#include "platform/script_runner.h"
+#include "platform/session/script_runner.h"
 
 namespace platform::linux_desktop {
 

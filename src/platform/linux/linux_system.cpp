@@ -1,10 +1,11 @@
 #include "platform/linux/linux_system.h"
 
-#include "platform/application_domains.h"
-#include "platform/bundle.h"
-#include "platform/file_defaults_domain.h"
-#include "platform/file_resources.h"
-#include "platform/image.h"
+#include "platform/defaults/application_domains.h"
+#include "platform/defaults/bundle.h"
+#include "platform/defaults/file_defaults_domain.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/files/file_resources.h"
+#include "platform/files/system_paths.h"
 #include "platform/linux/linux_home_directory.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/linux/linux_script_runner.h"
@@ -20,8 +21,7 @@
 #include "platform/linux/x11_window_server.h"
 #include "platform/linux/x11_window_system.h"
 #include "platform/linux/xdg_login_items.h"
-#include "platform/system_paths.h"
-#include "platform/user_defaults.h"
+#include "platform/ui/image.h"
 
 namespace platform::linux_desktop {
 

@@ -2,7 +2,7 @@
 
 #include <QDBusMessage>
 
-#include "platform/login_window.h"
+#include "platform/session/login_window.h"
 
 namespace platform::linux_desktop {
 

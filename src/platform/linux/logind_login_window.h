@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/alert.h"
 #include "platform/linux/logind.h"
-#include "platform/login_window.h"
+#include "platform/session/login_window.h"
+#include "platform/ui/alert.h"
 
 namespace platform::linux_desktop {
 

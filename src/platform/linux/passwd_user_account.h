@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/user_account.h"
+#include "platform/session/user_account.h"
 
 namespace platform::linux_desktop {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/alert.h"
+#include "platform/ui/alert.h"
 
 namespace platform::linux_desktop {
 

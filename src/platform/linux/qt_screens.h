@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/desktop/screens.h"
 #include "platform/geometry.h"
-#include "platform/screens.h"
 
 class QObject;
 class QScreen;

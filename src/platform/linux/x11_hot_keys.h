@@ -6,7 +6,7 @@
 #include <optional>
 #include <xcb/xcb.h>
 
-#include "platform/hot_keys.h"
+#include "platform/input/hot_keys.h"
 
 namespace platform::linux_desktop {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <xcb/xcb.h>
 
-#include "platform/keyboard_input.h"
+#include "platform/input/keyboard_input.h"
 
 struct xkb_context;
 class QObject;

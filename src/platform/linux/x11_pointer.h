@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/desktop/pointer.h"
 #include "platform/linux/x11_display.h"
-#include "platform/pointer.h"
 
 namespace platform::linux_desktop {
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/desktop/workspace.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/main_queue.h"
-#include "platform/workspace.h"
 
 namespace platform::linux_desktop {
 

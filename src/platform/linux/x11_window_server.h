@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/desktop/window_server.h"
 #include "platform/linux/x11_display.h"
-#include "platform/window_server.h"
 
 class QScreen;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/linux/x11_display.h"
-#include "platform/panel.h"
+#include "platform/ui/panel.h"
 
 class QWidget;
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/login_items.h"
-#include "platform/volumes.h"
+#include "platform/desktop/login_items.h"
+#include "platform/files/volumes.h"
 
 namespace platform::linux_desktop {
 

@@ -3,7 +3,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/alert.h"
+#include "platform/ui/alert.h"
 
 namespace platform::sim {
 

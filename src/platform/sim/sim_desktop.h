@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/login_items.h"
-#include "platform/pointer.h"
-#include "platform/screens.h"
-#include "platform/volumes.h"
-#include "platform/window_server.h"
+#include "platform/desktop/login_items.h"
+#include "platform/desktop/pointer.h"
+#include "platform/desktop/screens.h"
+#include "platform/desktop/window_server.h"
+#include "platform/files/volumes.h"
 
 namespace platform::sim {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/file_resources.h"
+#include "platform/files/file_resources.h"
 
 namespace platform::sim {
 

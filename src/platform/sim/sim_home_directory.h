@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/home_directory.h"
+#include "platform/files/home_directory.h"
 
 namespace platform::sim {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/hot_keys.h"
+#include "platform/input/hot_keys.h"
 
 namespace platform::sim {
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "platform/keyboard_input.h"
+#include "platform/input/keyboard_input.h"
 #include "platform/main_queue.h"
 
 namespace platform::sim {

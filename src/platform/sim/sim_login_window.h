@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/login_window.h"
+#include "platform/session/login_window.h"
 
 namespace platform::sim {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/script_runner.h"
+#include "platform/session/script_runner.h"
 
 namespace platform::sim {
 

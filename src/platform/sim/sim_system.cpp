@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "platform/application_domains.h"
-#include "platform/bundle.h"
-#include "platform/image.h"
-#include "platform/memory_defaults_domain.h"
+#include "platform/defaults/application_domains.h"
+#include "platform/defaults/bundle.h"
+#include "platform/defaults/memory_defaults_domain.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/sim/sim_alert_presenter.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_desktop.h"
@@ -20,7 +20,7 @@
 #include "platform/sim/sim_system_paths.h"
 #include "platform/sim/sim_user_account.h"
 #include "platform/sim/sim_window_system.h"
-#include "platform/user_defaults.h"
+#include "platform/ui/image.h"
 
 namespace platform::sim {
 

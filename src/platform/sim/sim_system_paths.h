@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/system_paths.h"
+#include "platform/files/system_paths.h"
 
 namespace platform::sim {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/user_account.h"
+#include "platform/session/user_account.h"
 
 namespace platform::sim {
 

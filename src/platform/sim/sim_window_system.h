@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/panel.h"
+#include "platform/ui/panel.h"
 
 namespace platform::sim {
 

@@ -2,10 +2,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "platform/application_domains.h"
-#include "platform/bundle.h"
+#include "platform/defaults/application_domains.h"
+#include "platform/defaults/bundle.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/system.h"
-#include "platform/user_defaults.h"
 
 namespace {
 

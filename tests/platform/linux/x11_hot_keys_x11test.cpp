@@ -5,7 +5,7 @@
 #include <vector>
 #include <xcb/xcb.h>
 
-#include "platform/hot_keys.h"
+#include "platform/input/hot_keys.h"
 #include "support/x11_test.h"
 #include "support/x_server.h"
 

@@ -6,7 +6,7 @@
 #include <xcb/xkb.h>
 #undef explicit
 
-#include "platform/keyboard_input.h"
+#include "platform/input/keyboard_input.h"
 #include "platform/sim/sim_keyboard_input.h"
 #include "support/x11_test.h"
 #include "support/x_server.h"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <span>
+
+#include "platform/defaults/defaults_domain.h"
+
+namespace platform {
+
+// A domain stored as a binary property-list file. Each write replaces the file atomically: a
+// temporary file in the same folder is written, flushed to disk and renamed over the old one,
+// so a failed write leaves the previous file as it was.
+class FileDefaultsDomain : public DefaultsDomain {
+public:
+    // Writes all of the bytes to an open file; replaceable so tests can fail a write midway.
+    using WriteAll =
+        std::function<std::expected<void, Failure>(int fd, std::span<const std::uint8_t>)>;
+
+    explicit FileDefaultsDomain(std::filesystem::path path, WriteAll writeAll = {});
+
+    const std::filesystem::path& path() const { return path_; }
+    PlistValue read() override;
+    std::expected<void, Failure> write(const PlistValue& dictionary) override;
+
+    static std::expected<void, Failure> writeAllToFile(int fd, std::span<const std::uint8_t> bytes);
+
+private:
+    std::filesystem::path path_;
+    WriteAll writeAll_;
+};
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#include "platform/defaults/memory_defaults_domain.h"
+
+namespace platform {
+
+MemoryDefaultsDomain::MemoryDefaultsDomain(const PlistValue& dictionary) {
+    if (auto bytes = writeBinaryPropertyList(dictionary))
+        bytes_ = std::move(*bytes);
+}
+
+PlistValue MemoryDefaultsDomain::read() {
+    auto value = readPropertyList(bytes_);
+    if (!value || !value->asDictionary())
+        return PlistValue::dictionary();
+    return std::move(*value);
+}
+
+std::expected<void, Failure> MemoryDefaultsDomain::write(const PlistValue& dictionary) {
+    auto bytes = writeBinaryPropertyList(dictionary);
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    bytes_ = std::move(*bytes);
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#include "platform/desktop/transfer_item.h"
+
+#include <algorithm>
+
+#include "platform/text/text.h"
+
+namespace platform {
+
+ContentType ContentType::exportedType(std::string_view identifier) {
+    return {std::string(identifier), "application/x-" + text::lower(identifier)};
+}
+
+const ContentType& ContentType::url() {
+    static const ContentType type{"public.url", "text/uri-list"};
+    return type;
+}
+
+void TransferItem::setData(const ContentType& type, std::string bytes) {
+    auto it = std::ranges::find(representations_, type.mimeType, &Representation::first);
+    if (it != representations_.end())
+        it->second = std::move(bytes);
+    else
+        representations_.emplace_back(type.mimeType, std::move(bytes));
+}
+
+const std::string* TransferItem::data(const ContentType& type) const {
+    auto it = std::ranges::find(representations_, type.mimeType, &Representation::first);
+    return it == representations_.end() ? nullptr : &it->second;
+}
+
+void TransferItem::setURL(const Url& url) {
+    setData(ContentType::url(), uriList({url}));
+}
+
+std::optional<Url> TransferItem::url() const {
+    const auto* list = data(ContentType::url());
+    if (!list)
+        return std::nullopt;
+    auto urls = parseURIList(*list);
+    if (urls.empty())
+        return std::nullopt;
+    return urls.front();
+}
+
+std::string uriList(const std::vector<Url>& urls) {
+    std::string text;
+    for (const auto& url : urls)
+        text += url.string() + "\r\n";
+    return text;
+}
+
+std::vector<Url> parseURIList(std::string_view text) {
+    std::vector<Url> urls;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        auto line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (line.empty() || line.starts_with('#'))
+            continue;
+        if (auto url = Url::parse(line))
+            urls.push_back(*url);
+    }
+    return urls;
+}
+
+} // namespace platform

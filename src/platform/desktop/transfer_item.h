@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/text/url.h"
+
+namespace platform {
+
+// A kind of dragged or copied data: a uniform type identifier, and the MIME type under which
+// such data travels on this desktop.
+struct ContentType {
+    std::string identifier;
+    std::string mimeType;
+
+    // A type the application declares itself. Its MIME type is "application/x-" followed by the
+    // identifier in lower case; the resources declare it to the desktop.
+    static ContentType exportedType(std::string_view identifier);
+    // Any URL: a list of URLs in the text/uri-list form.
+    static const ContentType& url();
+
+    friend bool operator==(const ContentType&, const ContentType&) = default;
+};
+
+// What one dragged item offers: its data in one or more representations, each under a MIME
+// type, in the order the source offered them.
+class TransferItem {
+public:
+    using Representation = std::pair<std::string, std::string>; // MIME type, bytes
+
+    // Replaces the data under the type's MIME type, or adds it after the others.
+    void setData(const ContentType& type, std::string bytes);
+    const std::string* data(const ContentType& type) const;
+    bool offers(const ContentType& type) const { return data(type) != nullptr; }
+
+    // The standard URL representation.
+    void setURL(const Url& url);
+    // The first URL of the URL representation; none when it holds none.
+    std::optional<Url> url() const;
+
+    const std::vector<Representation>& representations() const { return representations_; }
+
+private:
+    std::vector<Representation> representations_;
+};
+
+// The text/uri-list form: one URL a line, lines ended by CR LF, "#" lines are comments.
+std::string uriList(const std::vector<Url>& urls);
+std::vector<Url> parseURIList(std::string_view text);
+
+} // namespace platform

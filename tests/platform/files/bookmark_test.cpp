@@ -1,0 +1,143 @@
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "platform/files/bookmark.h"
+#include "support/temp_dir.h"
+
+using platform::Url;
+namespace fs = std::filesystem;
+
+namespace {
+Url urlOf(const fs::path& path) {
+    return Url::fileURLWithPath(path.string());
+}
+} // namespace
+
+TEST(Bookmark, ResolvesAFileThatStayedPutAsCurrent) {
+    TempDir dir;
+    auto file = dir.write("Notes.txt", "x");
+    auto data = platform::makeBookmarkData(urlOf(file));
+    ASSERT_TRUE(data);
+    auto resolved = platform::resolveBookmarkData(*data);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->url, urlOf(file));
+    EXPECT_FALSE(resolved->isStale);
+}
+
+TEST(Bookmark, AFolderResolvesToADirectoryURL) {
+    TempDir dir;
+    auto folder = dir.mkdir("Stuff");
+    auto data = platform::makeBookmarkData(urlOf(folder));
+    ASSERT_TRUE(data);
+    auto resolved = platform::resolveBookmarkData(*data);
+    ASSERT_TRUE(resolved);
+    EXPECT_TRUE(resolved->url.hasDirectoryPath());
+    EXPECT_EQ(resolved->url.path(), folder.string() + "/");
+}
+
+TEST(Bookmark, FollowsARenamedFileAndReportsItStale) {
+    TempDir dir;
+    auto file = dir.write("Old.txt", "x");
+    dir.write("Other.txt", "y");
+    auto data = platform::makeBookmarkData(urlOf(file));
+    ASSERT_TRUE(data);
+    fs::rename(file, dir.path() / "New.txt");
+    auto resolved = platform::resolveBookmarkData(*data);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->url, urlOf(dir.path() / "New.txt"));
+    EXPECT_TRUE(resolved->isStale);
+}
+
+TEST(Bookmark, FollowsAFileMovedIntoASubfolderOfItsFolder) {
+    TempDir dir;
+    auto file = dir.write("Report.txt", "x");
+    dir.mkdir("Archive");
+    auto data = platform::makeBookmarkData(urlOf(file));
+    ASSERT_TRUE(data);
+    fs::rename(file, dir.path() / "Archive" / "Report 2.txt");
+    auto resolved = platform::resolveBookmarkData(*data);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->url, urlOf(dir.path() / "Archive" / "Report 2.txt"));
+    EXPECT_TRUE(resolved->isStale);
+}
+
+TEST(Bookmark, PrefersTheMovedFileOverANewFileAtTheOldPath) {
+    TempDir dir;
+    auto file = dir.write("Doc.txt", "original");
+    auto data = platform::makeBookmarkData(urlOf(file));
+    ASSERT_TRUE(data);
+    fs::rename(file, dir.path() / "Doc (moved).txt");
+    dir.write("Doc.txt", "replacement");
+    auto resolved = platform::resolveBookmarkData(*data);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->url, urlOf(dir.path() / "Doc (moved).txt"));
+    EXPECT_TRUE(resolved->isStale);
+}
+
+TEST(Bookmark, AReplacedFileResolvesToItsPathAsStale) {
+    TempDir dir;
+    auto file = dir.write("App.bin", "v1");
+    auto data = platform::makeBookmarkData(urlOf(file));
+    ASSERT_TRUE(data);
+    // Saved the safe way: the new file is written beside it and renamed over it.
+    fs::rename(dir.write("App.bin.new", "v2"), file);
+    auto resolved = platform::resolveBookmarkData(*data);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->url, urlOf(file));
+    EXPECT_TRUE(resolved->isStale);
+}
+
+TEST(Bookmark, ADeletedFileFailsToResolve) {
+    TempDir dir;
+    auto file = dir.write("Gone.txt", "x");
+    auto data = platform::makeBookmarkData(urlOf(file));
+    ASSERT_TRUE(data);
+    fs::remove(file);
+    EXPECT_FALSE(platform::resolveBookmarkData(*data));
+}
+
+TEST(Bookmark, MakingFailsForAMissingFileOrANonFileURL) {
+    TempDir dir;
+    EXPECT_FALSE(platform::makeBookmarkData(urlOf(dir.path() / "missing")));
+    EXPECT_FALSE(platform::makeBookmarkData(*Url::parse("https://example.com/x")));
+}
+
+TEST(Bookmark, GarbageAndDamagedDataFailCleanly) {
+    TempDir dir;
+    auto file = dir.write("Real.txt", "x");
+    auto good = platform::makeBookmarkData(urlOf(file));
+    ASSERT_TRUE(good);
+
+    std::vector<std::vector<std::uint8_t>> bad = {{}, {'R', 'V', 'B', 'K'}, {1, 2, 3}};
+    auto truncated = *good;
+    truncated.pop_back();
+    bad.push_back(truncated);
+    auto longer = *good;
+    longer.push_back('x');
+    bad.push_back(longer);
+    auto wrongVersion = *good;
+    wrongVersion[4] = 99;
+    bad.push_back(wrongVersion);
+    auto relative = *good;
+    relative[26] = 'x'; // the path's first byte
+    bad.push_back(relative);
+    for (auto& data : bad)
+        EXPECT_FALSE(platform::resolveBookmarkData(data)) << data.size();
+}
+
+TEST(Bookmark, WorksForANameThatIsNotUtf8) {
+    TempDir dir;
+    auto file = dir.write("caf\xE9.txt", "x"); // Latin-1, as older disks hold it
+    auto data = platform::makeBookmarkData(urlOf(file));
+    ASSERT_TRUE(data);
+    auto resolved = platform::resolveBookmarkData(*data);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->url, urlOf(file));
+    EXPECT_FALSE(resolved->isStale);
+
+    fs::rename(file, dir.path() / "caf\xE9 2.txt");
+    resolved = platform::resolveBookmarkData(*data);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->url, urlOf(dir.path() / "caf\xE9 2.txt"));
+    EXPECT_TRUE(resolved->isStale);
+}

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "platform/text/text.h"
+
+namespace text = platform::text;
+
+TEST(Text, CanonicallyEquivalentTextsAreEqualAndHashAlike) {
+    std::string composed = "\xC3\xA9";    // é
+    std::string decomposed = "e\xCC\x81"; // e + combining acute
+    EXPECT_TRUE(text::equal(composed, decomposed));
+    EXPECT_EQ(text::hash(composed), text::hash(decomposed));
+    EXPECT_FALSE(text::equal("e", composed));
+}
+
+TEST(Text, FullCaseMappings) {
+    struct Case {
+        const char* input;
+        const char* upper;
+        const char* lower;
+    };
+    for (auto c : std::initializer_list<Case>{
+             {"a", "A", "a"},
+             {"\xC3\x9F", "SS", "\xC3\x9F"},          // ß
+             {"\xEF\xAC\x83", "FFI", "\xEF\xAC\x83"}, // ﬃ ligature
+             {"I", "I", "i"},                         // root locale, not Turkish
+             {"\xCE\xA3", "\xCE\xA3", "\xCF\x83"},    // Σ
+         }) {
+        EXPECT_EQ(text::upper(c.input), c.upper) << c.input;
+        EXPECT_EQ(text::lower(c.input), c.lower) << c.input;
+    }
+}
+
+TEST(Text, UserPerceivedCharacters) {
+    std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"; // man ZWJ woman
+    std::string decomposed = "e\xCC\x81";
+    EXPECT_EQ(text::characterCount(family + "x"), 2u);
+    EXPECT_EQ(text::firstCharacter(decomposed + "z"), decomposed);
+    EXPECT_EQ(text::characters("ab"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(text::characterCount(""), 0u);
+    EXPECT_EQ(text::firstCharacter(""), "");
+    EXPECT_EQ(text::codePointCount(decomposed), 2u);
+}
+
+TEST(Text, WhiteSpace) {
+    EXPECT_TRUE(text::isWhiteSpace(" \t\xE2\x80\x83")); // em space
+    EXPECT_FALSE(text::isWhiteSpace(" x "));
+    EXPECT_EQ(text::trimWhiteSpace("\xC2\xA0 a b \n"), "a b");
+}
+
+TEST(Text, InvalidUtf8DecodesLossily) {
+    EXPECT_TRUE(text::isValidUtf8("caf\xC3\xA9"));
+    EXPECT_FALSE(text::isValidUtf8("caf\xE9"));
+    EXPECT_EQ(text::lossyUtf8("caf\xE9!"), "caf\xEF\xBF\xBD!");
+}
