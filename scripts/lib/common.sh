@@ -2,7 +2,8 @@
 # shellcheck shell=bash
 
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-JOBS=$(nproc 2>/dev/null || echo 4)
+# REVELA_JOBS limits the build and test parallelism (default: every core).
+JOBS=${REVELA_JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 BUILD_PACKAGES=(
     build-essential cmake ninja-build pkg-config python3
@@ -11,10 +12,13 @@ BUILD_PACKAGES=(
     libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
     libxi-dev libxext-dev libxfixes-dev libxrandr-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libglib2.0-dev libatspi2.0-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxtst-dev
+    qt6-svg-dev libxml2-dev libsodium-dev shared-mime-info adwaita-icon-theme
 )
 TEST_PACKAGES=(
     tigervnc-standalone-server xdotool x11-xkb-utils xkb-data x11-utils x11-xserver-utils
     dbus-daemon imagemagick
+    openbox tint2 wmctrl at-spi2-core python3-gi gir1.2-gtk-3.0
 )
 FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev)
 
