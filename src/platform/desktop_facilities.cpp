@@ -5,6 +5,8 @@
 #include "platform/files/volumes.h"
 #include "platform/notification_center.h"
 #include "platform/system.h"
+#include "platform/ui/application.h"
+#include "platform/ui/font.h"
 #include "platform/ui/panel.h"
 
 namespace platform {
@@ -23,6 +25,15 @@ Volumes& volumes() {
 }
 WorkspaceNotificationCenter& workspaceNotificationCenter() {
     return facility<WorkspaceNotificationCenter>();
+}
+Workspace& workspace() {
+    return facility<Workspace>();
+}
+Application& application() {
+    return facility<Application>();
+}
+Fonts& fonts() {
+    return facility<Fonts>();
 }
 
 } // namespace platform
