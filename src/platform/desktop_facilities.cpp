@@ -1,10 +1,12 @@
 #include "platform/desktop/login_items.h"
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/screens.h"
+#include "platform/desktop/user_notifications.h"
 #include "platform/desktop/workspace.h"
 #include "platform/files/volumes.h"
 #include "platform/notification_center.h"
 #include "platform/system.h"
+#include "platform/ui/application.h"
 #include "platform/ui/panel.h"
 
 namespace platform {
@@ -20,6 +22,12 @@ LoginItems& loginItems() {
 }
 Volumes& volumes() {
     return facility<Volumes>();
+}
+UserNotificationCenter& userNotificationCenter() {
+    return facility<UserNotificationCenter>();
+}
+Application& application() {
+    return facility<Application>();
 }
 WorkspaceNotificationCenter& workspaceNotificationCenter() {
     return facility<WorkspaceNotificationCenter>();

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/ui/application.h"
+
+namespace platform::linux_desktop {
+
+// The QApplication: active while one of its windows is; activating raises its shown windows.
+class QtApplication : public Application {
+public:
+    void activate() override;
+    bool isActive() const override;
+};
+
+} // namespace platform::linux_desktop
