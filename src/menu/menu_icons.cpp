@@ -5,6 +5,7 @@
 
 #include "menu/folder_listing.h"
 #include "menu/system_locations.h"
+#include "model/item_location.h"
 #include "platform/desktop/screens.h"
 #include "platform/desktop/workspace.h"
 #include "platform/files/file_system_path.h"
@@ -87,7 +88,8 @@ std::optional<platform::Image> menuSizedIcon(const platform::Image& image) {
 }
 
 std::optional<platform::Image> iconForFile(const platform::Url& url) {
-    auto path = url.path();
+    // The path as the file system names it, without a folder's trailing "/".
+    auto path = model::normalizedPath(url);
     auto& cache = iconCache();
     if (auto* found = cache.find(path))
         return *found;

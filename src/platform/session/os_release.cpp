@@ -101,7 +101,7 @@ std::optional<std::string> operatingSystemHomePage() {
         auto lowered = text::lower(it->second);
         bool web = (lowered.starts_with("http://") && lowered.size() > 7) ||
                    (lowered.starts_with("https://") && lowered.size() > 8);
-        if (!web || !Url::parse(it->second))
+        if (!web || !Url::parseStrict(it->second))
             return std::nullopt;
         return it->second;
     }
