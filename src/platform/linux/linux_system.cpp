@@ -13,7 +13,9 @@
 #include "platform/linux/passwd_user_account.h"
 #include "platform/linux/qt_alert_presenter.h"
 #include "platform/linux/qt_application.h"
+#include "platform/linux/qt_fonts.h"
 #include "platform/linux/qt_main_queue.h"
+#include "platform/linux/qt_menu_system.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_hot_keys.h"
@@ -39,8 +41,9 @@ std::string applicationDomainName(const Bundle& bundle) {
 
 LinuxSystem::LinuxSystem() {
     provide<Clock>(std::make_unique<RealClock>());
-    provide<MainQueue>(std::make_unique<QtMainQueue>());
+    auto& queue = provide<MainQueue>(std::make_unique<QtMainQueue>());
     provide<BackgroundQueue>(std::make_unique<ThreadPoolQueue>());
+    provide<DetachedThreads>(std::make_unique<ThreadDetachedThreads>(queue));
     provide<Log>(std::make_unique<StderrLog>());
     provide<SystemPaths>(std::make_unique<PlainSystemPaths>());
     provide<UserAccount>(std::make_unique<PasswdUserAccount>());
@@ -67,7 +70,7 @@ LinuxSystem::LinuxSystem() {
         std::make_unique<ApplicationDomains>(configFolder() / "other-domains"));
     provide<HomeDirectory>(std::make_unique<LinuxHomeDirectory>());
     provide<LocaleSettings>(std::make_unique<EnvironmentLocaleSettings>());
-    provide<Application>(std::make_unique<QtApplication>());
+    provide<Application>(std::make_unique<QtApplication>(x11));
 }
 
 LinuxSystem::~LinuxSystem() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -26,6 +27,19 @@ private:
 class ThreadPoolQueue : public BackgroundQueue {
 public:
     void run(Task task) override;
+};
+
+// Each task on a thread of its own, detached: a task that never ends holds only its thread. Its
+// result is posted while this facility exists, and dropped after.
+class ThreadDetachedThreads : public DetachedThreads {
+public:
+    explicit ThreadDetachedThreads(MainQueue& queue);
+    ~ThreadDetachedThreads() override;
+    void start(std::function<Task()> work) override;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
 };
 
 class RealClock : public Clock {
