@@ -214,10 +214,7 @@ Result<std::optional<std::string>> takeOptionalString(const typename F::Value* v
 // The text of a character trigger: up to three code points (the longest that an upper-case
 // mapping makes, such as "SS" for ß) whole, else the first character.
 std::string characterTriggerText(const std::string& text) {
-    std::size_t codePoints = 0;
-    for (char byte : text)
-        codePoints += (static_cast<unsigned char>(byte) & 0xc0) != 0x80;
-    if (codePoints <= 3)
+    if (platform::text::codePointCount(text) <= 3)
         return text;
     return platform::text::firstCharacter(text);
 }
