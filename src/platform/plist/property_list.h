@@ -52,6 +52,8 @@ public:
     const Data* asData() const { return std::get_if<Data>(&storage_); }
     const Array* asArray() const { return std::get_if<Array>(&storage_); }
     const Dictionary* asDictionary() const { return std::get_if<Dictionary>(&storage_); }
+    std::string* asString() { return std::get_if<std::string>(&storage_); }
+    Data* asData() { return std::get_if<Data>(&storage_); }
     Array* asArray() { return std::get_if<Array>(&storage_); }
     Dictionary* asDictionary() { return std::get_if<Dictionary>(&storage_); }
 
