@@ -72,6 +72,18 @@ TEST(AliasFile, WritesReadsAndResolves) {
     EXPECT_FALSE(platform::resolveAliasFile(alias));
 }
 
+TEST(AliasFile, ATargetHoldingANulByteNamesNoFile) {
+    // The system calls would read the path only up to the NUL, which names another file.
+    TempDir dir;
+    auto real = dir.write("Real", "x");
+    auto alias = dir.write("Alias", std::string(platform::aliasFileMagic) +
+                                        "target=" + real.string() + "%00junk\n");
+    auto read = platform::readAliasFile(alias.string());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->targetPath, real.string() + std::string(1, '\0') + "junk");
+    EXPECT_FALSE(platform::resolveAliasFile(alias.string()));
+}
+
 TEST(AliasFile, SymbolicLinkToAnAliasIsNotRead) {
     TempDir dir;
     auto alias = (dir.path() / "Alias").string();
