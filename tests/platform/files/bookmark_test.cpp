@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/bookmark.h"
+#include "support/bookmark_data.h"
 #include "support/temp_dir.h"
 
 using platform::Url;
@@ -11,6 +12,16 @@ namespace {
 Url urlOf(const fs::path& path) {
     return Url::fileURLWithPath(path.string());
 }
+
+// Tests of what the birth time tells apart need a file system that keeps one.
+class BookmarkWithBirthTimes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!bookmark_data::keepsBirthTimes(dir.path()))
+            GTEST_SKIP() << dir.path() << " keeps no birth times";
+    }
+    TempDir dir;
+};
 } // namespace
 
 TEST(Bookmark, ResolvesAFileThatStayedPutAsCurrent) {
@@ -119,8 +130,19 @@ TEST(Bookmark, GarbageAndDamagedDataFailCleanly) {
     wrongVersion[4] = 99;
     bad.push_back(wrongVersion);
     auto relative = *good;
-    relative[26] = 'x'; // the path's first byte
+    relative[relative.size() - file.string().size()] = 'x'; // the path's first byte
     bad.push_back(relative);
+    auto unknownFlag = *good;
+    unknownFlag[5] |= 4;
+    bad.push_back(unknownFlag);
+    auto badNanoseconds = *good;
+    badNanoseconds[5] |= 2; // a birth time
+    for (std::size_t i = 30; i < 34; ++i)
+        badNanoseconds[i] = 0xFF;
+    bad.push_back(badNanoseconds);
+    auto firstWithBirthTime = bookmark_data::firstFormat(file);
+    firstWithBirthTime[5] |= 2; // the first format has none
+    bad.push_back(firstWithBirthTime);
     for (auto& data : bad)
         EXPECT_FALSE(platform::resolveBookmarkData(data)) << data.size();
 }
@@ -140,4 +162,76 @@ TEST(Bookmark, WorksForANameThatIsNotUtf8) {
     ASSERT_TRUE(resolved);
     EXPECT_EQ(resolved->url, urlOf(dir.path() / "caf\xE9 2.txt"));
     EXPECT_TRUE(resolved->isStale);
+}
+
+TEST_F(BookmarkWithBirthTimes, ANewFileGivenTheInodeOfADeletedOneIsNotFollowed) {
+    auto file = dir.write("Report.txt", "x");
+    auto data = platform::makeBookmarkData(urlOf(file));
+    ASSERT_TRUE(data);
+    fs::remove(file);
+    // Any new file in the folder may take the freed inode.
+    auto reused = bookmark_data::withInodeOf(*data, dir.write("Other.txt", "y"));
+    EXPECT_FALSE(platform::resolveBookmarkData(reused));
+
+    // Once a file is back at the recorded path, the data resolves to it.
+    dir.write("Report.txt", "back");
+    auto resolved = platform::resolveBookmarkData(reused);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->url, urlOf(file));
+    EXPECT_TRUE(resolved->isStale);
+}
+
+TEST_F(BookmarkWithBirthTimes, AfterAnAtomicSaveTheSavedFileWinsOverTheOldInode) {
+    auto file = dir.write("Report.txt", "v1");
+    auto data = platform::makeBookmarkData(urlOf(file));
+    ASSERT_TRUE(data);
+    // An editor's save: a temporary file renamed over the old one frees the old inode, which a
+    // new file then takes.
+    fs::rename(dir.write(".Report.txt.tmp", "v2"), file);
+    auto reused = bookmark_data::withInodeOf(*data, dir.write("Notes.txt", "z"));
+    auto resolved = platform::resolveBookmarkData(reused);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->url, urlOf(file));
+    EXPECT_TRUE(resolved->isStale);
+}
+
+TEST(Bookmark, DataWithoutABirthTimeTakesTheRecordedPathFirst) {
+    TempDir dir;
+    auto file = dir.write("Report.txt", "x");
+    auto old = bookmark_data::firstFormat(file);
+
+    // The same file: current, unless the file system keeps a birth time to record now.
+    auto resolved = platform::resolveBookmarkData(old);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->url, urlOf(file));
+    EXPECT_EQ(resolved->isStale, bookmark_data::keepsBirthTimes(file));
+
+    // Nothing at the path: the inode is followed.
+    fs::rename(file, dir.path() / "Renamed.txt");
+    resolved = platform::resolveBookmarkData(old);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->url, urlOf(dir.path() / "Renamed.txt"));
+    EXPECT_TRUE(resolved->isStale);
+
+    // A file at the path wins over the inode.
+    dir.write("Report.txt", "new");
+    resolved = platform::resolveBookmarkData(old);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->url, urlOf(file));
+    EXPECT_TRUE(resolved->isStale);
+}
+
+TEST(Bookmark, TheSearchForAMovedFileIsBounded) {
+    TempDir dir;
+    auto file = dir.write("Report.txt", "x");
+    dir.mkdir("Archive");
+    auto data = platform::makeBookmarkData(urlOf(file));
+    ASSERT_TRUE(data);
+    fs::rename(file, dir.path() / "Archive" / "Report.txt");
+    ASSERT_TRUE(platform::resolveBookmarkData(*data));
+    // The folder's own entries come first; with more of them than the search reads in all, the
+    // subfolders are never reached.
+    for (std::size_t i = 0; i < platform::bookmarkSearchLimit; ++i)
+        dir.write(std::to_string(i), "");
+    EXPECT_FALSE(platform::resolveBookmarkData(*data));
 }
