@@ -13,6 +13,19 @@ Url urlOf(const fs::path& path) {
     return Url::fileURLWithPath(path.string());
 }
 
+// Whether the data resolves to the file at the path, as stale or as current.
+::testing::AssertionResult resolvesTo(std::span<const std::uint8_t> data, const fs::path& path,
+                                      bool isStale) {
+    auto resolved = platform::resolveBookmarkData(data);
+    if (!resolved)
+        return ::testing::AssertionFailure() << "no file: " << resolved.error().description;
+    if (resolved->url != urlOf(path))
+        return ::testing::AssertionFailure() << "resolved to " << resolved->url.path();
+    if (resolved->isStale != isStale)
+        return ::testing::AssertionFailure() << (isStale ? "current" : "stale");
+    return ::testing::AssertionSuccess();
+}
+
 // Tests of what the birth time tells apart need a file system that keeps one.
 class BookmarkWithBirthTimes : public ::testing::Test {
 protected:
@@ -29,10 +42,7 @@ TEST(Bookmark, ResolvesAFileThatStayedPutAsCurrent) {
     auto file = dir.write("Notes.txt", "x");
     auto data = platform::makeBookmarkData(urlOf(file));
     ASSERT_TRUE(data);
-    auto resolved = platform::resolveBookmarkData(*data);
-    ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->url, urlOf(file));
-    EXPECT_FALSE(resolved->isStale);
+    EXPECT_TRUE(resolvesTo(*data, file, false));
 }
 
 TEST(Bookmark, AFolderResolvesToADirectoryURL) {
@@ -53,10 +63,7 @@ TEST(Bookmark, FollowsARenamedFileAndReportsItStale) {
     auto data = platform::makeBookmarkData(urlOf(file));
     ASSERT_TRUE(data);
     fs::rename(file, dir.path() / "New.txt");
-    auto resolved = platform::resolveBookmarkData(*data);
-    ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->url, urlOf(dir.path() / "New.txt"));
-    EXPECT_TRUE(resolved->isStale);
+    EXPECT_TRUE(resolvesTo(*data, dir.path() / "New.txt", true));
 }
 
 TEST(Bookmark, FollowsAFileMovedIntoASubfolderOfItsFolder) {
@@ -66,23 +73,16 @@ TEST(Bookmark, FollowsAFileMovedIntoASubfolderOfItsFolder) {
     auto data = platform::makeBookmarkData(urlOf(file));
     ASSERT_TRUE(data);
     fs::rename(file, dir.path() / "Archive" / "Report 2.txt");
-    auto resolved = platform::resolveBookmarkData(*data);
-    ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->url, urlOf(dir.path() / "Archive" / "Report 2.txt"));
-    EXPECT_TRUE(resolved->isStale);
+    EXPECT_TRUE(resolvesTo(*data, dir.path() / "Archive" / "Report 2.txt", true));
 }
 
-TEST(Bookmark, PrefersTheMovedFileOverANewFileAtTheOldPath) {
-    TempDir dir;
+TEST_F(BookmarkWithBirthTimes, PrefersTheMovedFileOverANewFileAtTheOldPath) {
     auto file = dir.write("Doc.txt", "original");
     auto data = platform::makeBookmarkData(urlOf(file));
     ASSERT_TRUE(data);
     fs::rename(file, dir.path() / "Doc (moved).txt");
     dir.write("Doc.txt", "replacement");
-    auto resolved = platform::resolveBookmarkData(*data);
-    ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->url, urlOf(dir.path() / "Doc (moved).txt"));
-    EXPECT_TRUE(resolved->isStale);
+    EXPECT_TRUE(resolvesTo(*data, dir.path() / "Doc (moved).txt", true));
 }
 
 TEST(Bookmark, AReplacedFileResolvesToItsPathAsStale) {
@@ -92,10 +92,7 @@ TEST(Bookmark, AReplacedFileResolvesToItsPathAsStale) {
     ASSERT_TRUE(data);
     // Saved the safe way: the new file is written beside it and renamed over it.
     fs::rename(dir.write("App.bin.new", "v2"), file);
-    auto resolved = platform::resolveBookmarkData(*data);
-    ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->url, urlOf(file));
-    EXPECT_TRUE(resolved->isStale);
+    EXPECT_TRUE(resolvesTo(*data, file, true));
 }
 
 TEST(Bookmark, ADeletedFileFailsToResolve) {
@@ -152,16 +149,10 @@ TEST(Bookmark, WorksForANameThatIsNotUtf8) {
     auto file = dir.write("caf\xE9.txt", "x"); // Latin-1, as older disks hold it
     auto data = platform::makeBookmarkData(urlOf(file));
     ASSERT_TRUE(data);
-    auto resolved = platform::resolveBookmarkData(*data);
-    ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->url, urlOf(file));
-    EXPECT_FALSE(resolved->isStale);
+    EXPECT_TRUE(resolvesTo(*data, file, false));
 
     fs::rename(file, dir.path() / "caf\xE9 2.txt");
-    resolved = platform::resolveBookmarkData(*data);
-    ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->url, urlOf(dir.path() / "caf\xE9 2.txt"));
-    EXPECT_TRUE(resolved->isStale);
+    EXPECT_TRUE(resolvesTo(*data, dir.path() / "caf\xE9 2.txt", true));
 }
 
 TEST_F(BookmarkWithBirthTimes, ANewFileGivenTheInodeOfADeletedOneIsNotFollowed) {
@@ -175,10 +166,7 @@ TEST_F(BookmarkWithBirthTimes, ANewFileGivenTheInodeOfADeletedOneIsNotFollowed) 
 
     // Once a file is back at the recorded path, the data resolves to it.
     dir.write("Report.txt", "back");
-    auto resolved = platform::resolveBookmarkData(reused);
-    ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->url, urlOf(file));
-    EXPECT_TRUE(resolved->isStale);
+    EXPECT_TRUE(resolvesTo(reused, file, true));
 }
 
 TEST_F(BookmarkWithBirthTimes, AfterAnAtomicSaveTheSavedFileWinsOverTheOldInode) {
@@ -189,10 +177,7 @@ TEST_F(BookmarkWithBirthTimes, AfterAnAtomicSaveTheSavedFileWinsOverTheOldInode)
     // new file then takes.
     fs::rename(dir.write(".Report.txt.tmp", "v2"), file);
     auto reused = bookmark_data::withInodeOf(*data, dir.write("Notes.txt", "z"));
-    auto resolved = platform::resolveBookmarkData(reused);
-    ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->url, urlOf(file));
-    EXPECT_TRUE(resolved->isStale);
+    EXPECT_TRUE(resolvesTo(reused, file, true));
 }
 
 TEST(Bookmark, DataWithoutABirthTimeTakesTheRecordedPathFirst) {
@@ -201,24 +186,15 @@ TEST(Bookmark, DataWithoutABirthTimeTakesTheRecordedPathFirst) {
     auto old = bookmark_data::firstFormat(file);
 
     // The same file: current, unless the file system keeps a birth time to record now.
-    auto resolved = platform::resolveBookmarkData(old);
-    ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->url, urlOf(file));
-    EXPECT_EQ(resolved->isStale, bookmark_data::keepsBirthTimes(file));
+    EXPECT_TRUE(resolvesTo(old, file, bookmark_data::keepsBirthTimes(file)));
 
     // Nothing at the path: the inode is followed.
     fs::rename(file, dir.path() / "Renamed.txt");
-    resolved = platform::resolveBookmarkData(old);
-    ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->url, urlOf(dir.path() / "Renamed.txt"));
-    EXPECT_TRUE(resolved->isStale);
+    EXPECT_TRUE(resolvesTo(old, dir.path() / "Renamed.txt", true));
 
     // A file at the path wins over the inode.
     dir.write("Report.txt", "new");
-    resolved = platform::resolveBookmarkData(old);
-    ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->url, urlOf(file));
-    EXPECT_TRUE(resolved->isStale);
+    EXPECT_TRUE(resolvesTo(old, file, true));
 }
 
 TEST(Bookmark, TheSearchForAMovedFileIsBounded) {
