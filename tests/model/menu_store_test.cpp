@@ -270,6 +270,7 @@ TEST_F(MenuStoreTest, AFileItemDoesNotFollowItsInodeToAnUnrelatedFile) {
     };
     MenuItem deleted = fileItem(report);
     MenuItem saved = fileItem(notes);
+    bookmark_data::waitForLaterBirths(notes);
     // Report.txt is deleted and Notes.txt saved over by an editor; new files take both inodes.
     std::filesystem::remove(report);
     std::filesystem::rename(dir.write(".Notes.txt.tmp", "v2"), notes);

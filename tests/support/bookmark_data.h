@@ -1,11 +1,16 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <utility>
 #include <vector>
 
 // Bookmark data in the states that a file system reaches only by chance or that older versions
@@ -48,11 +53,35 @@ inline std::vector<std::uint8_t> firstFormat(const std::filesystem::path& file) 
     return data;
 }
 
+inline std::optional<std::pair<std::int64_t, std::uint32_t>>
+birthTimeOf(const std::filesystem::path& path) {
+    struct statx info;
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &info) != 0 ||
+        (info.stx_mask & STATX_BTIME) == 0)
+        return std::nullopt;
+    return std::pair{info.stx_btime.tv_sec, info.stx_btime.tv_nsec};
+}
+
 // Whether the file system that holds the path keeps birth times.
 inline bool keepsBirthTimes(const std::filesystem::path& path) {
-    struct statx info;
-    return statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &info) == 0 &&
-           (info.stx_mask & STATX_BTIME) != 0;
+    return birthTimeOf(path).has_value();
+}
+
+// Returns once a file made beside the given one is born later than it. File times tick coarsely
+// (a few milliseconds): a file deleted and one made within the same tick would be born alike.
+inline void waitForLaterBirths(const std::filesystem::path& file) {
+    const auto born = birthTimeOf(file);
+    if (!born)
+        return;
+    const auto probe = file.parent_path() / ".birth time probe";
+    for (;;) {
+        std::ofstream{probe};
+        const auto probed = birthTimeOf(probe);
+        std::filesystem::remove(probe);
+        if (probed != born)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 } // namespace bookmark_data

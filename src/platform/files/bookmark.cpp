@@ -114,7 +114,8 @@ bool sameInode(const Identity& found, const Identity& recorded) {
 }
 
 // The recorded file itself: the inode and, when one was recorded, the birth time. An inode alone
-// may have been given to a new file after the recorded one was deleted.
+// may have been given to a new file after the recorded one was deleted; file times tick coarsely,
+// so only a new file born within the same few milliseconds as the recorded one could pass for it.
 bool isRecordedFile(const Identity& found, const Identity& recorded) {
     return sameInode(found, recorded) && (!recorded.birth || found.birth == recorded.birth);
 }

@@ -130,6 +130,7 @@ TEST(AliasFile, ATargetsFreedInodeGivenToANewFileIsNotFollowed) {
     auto target = dir.write("Report.txt", "v1");
     auto bookmark = platform::makeBookmarkData(platform::Url::fileURLWithPath(target.string()));
     ASSERT_TRUE(bookmark);
+    bookmark_data::waitForLaterBirths(target);
     auto alias = (dir.path() / "Alias").string();
 
     // Saved the way editors save: the target is now a new file, and its old inode another one's.

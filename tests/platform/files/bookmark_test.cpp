@@ -66,7 +66,7 @@ TEST(Bookmark, FollowsARenamedFileAndReportsItStale) {
     EXPECT_TRUE(resolvesTo(*data, dir.path() / "New.txt", true));
 }
 
-TEST(Bookmark, FollowsAFileMovedIntoASubfolderOfItsFolder) {
+TEST(Bookmark, FollowsAFileMovedIntoASubfolderOfItsFolderWithinTheSearchLimit) {
     TempDir dir;
     auto file = dir.write("Report.txt", "x");
     dir.mkdir("Archive");
@@ -74,6 +74,12 @@ TEST(Bookmark, FollowsAFileMovedIntoASubfolderOfItsFolder) {
     ASSERT_TRUE(data);
     fs::rename(file, dir.path() / "Archive" / "Report 2.txt");
     EXPECT_TRUE(resolvesTo(*data, dir.path() / "Archive" / "Report 2.txt", true));
+
+    // The folder's own entries are read first; with more of them than the search reads in all,
+    // the subfolders are never reached.
+    for (std::size_t i = 0; i < platform::bookmarkSearchLimit; ++i)
+        dir.write(std::to_string(i), "");
+    EXPECT_FALSE(platform::resolveBookmarkData(*data));
 }
 
 TEST_F(BookmarkWithBirthTimes, PrefersTheMovedFileOverANewFileAtTheOldPath) {
@@ -159,6 +165,7 @@ TEST_F(BookmarkWithBirthTimes, ANewFileGivenTheInodeOfADeletedOneIsNotFollowed) 
     auto file = dir.write("Report.txt", "x");
     auto data = platform::makeBookmarkData(urlOf(file));
     ASSERT_TRUE(data);
+    bookmark_data::waitForLaterBirths(file);
     fs::remove(file);
     // Any new file in the folder may take the freed inode.
     auto reused = bookmark_data::withInodeOf(*data, dir.write("Other.txt", "y"));
@@ -173,6 +180,7 @@ TEST_F(BookmarkWithBirthTimes, AfterAnAtomicSaveTheSavedFileWinsOverTheOldInode)
     auto file = dir.write("Report.txt", "v1");
     auto data = platform::makeBookmarkData(urlOf(file));
     ASSERT_TRUE(data);
+    bookmark_data::waitForLaterBirths(file);
     // An editor's save: a temporary file renamed over the old one frees the old inode, which a
     // new file then takes.
     fs::rename(dir.write(".Report.txt.tmp", "v2"), file);
@@ -195,19 +203,4 @@ TEST(Bookmark, DataWithoutABirthTimeTakesTheRecordedPathFirst) {
     // A file at the path wins over the inode.
     dir.write("Report.txt", "new");
     EXPECT_TRUE(resolvesTo(old, file, true));
-}
-
-TEST(Bookmark, TheSearchForAMovedFileIsBounded) {
-    TempDir dir;
-    auto file = dir.write("Report.txt", "x");
-    dir.mkdir("Archive");
-    auto data = platform::makeBookmarkData(urlOf(file));
-    ASSERT_TRUE(data);
-    fs::rename(file, dir.path() / "Archive" / "Report.txt");
-    ASSERT_TRUE(platform::resolveBookmarkData(*data));
-    // The folder's own entries come first; with more of them than the search reads in all, the
-    // subfolders are never reached.
-    for (std::size_t i = 0; i < platform::bookmarkSearchLimit; ++i)
-        dir.write(std::to_string(i), "");
-    EXPECT_FALSE(platform::resolveBookmarkData(*data));
 }
