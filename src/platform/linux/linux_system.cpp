@@ -6,7 +6,9 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/files/file_resources.h"
 #include "platform/files/system_paths.h"
+#include "platform/linux/gio/desktop_system_paths.h"
 #include "platform/linux/gio/xdg_desktop_entries.h"
+#include "platform/linux/gio_workspace.h"
 #include "platform/linux/ifaddrs_network_interfaces.h"
 #include "platform/linux/linux_home_directory.h"
 #include "platform/linux/linux_paths.h"
@@ -48,7 +50,9 @@ LinuxSystem::LinuxSystem() {
     provide<BackgroundQueue>(std::make_unique<ThreadPoolQueue>());
     provide<DetachedThreads>(std::make_unique<ThreadDetachedThreads>(queue));
     provide<Log>(std::make_unique<StderrLog>());
-    provide<SystemPaths>(std::make_unique<PlainSystemPaths>());
+    // The system's own applications are found among the desktop entries.
+    auto& entries = provide<DesktopEntries>(std::make_unique<XdgDesktopEntries>());
+    provide<SystemPaths>(std::make_unique<DesktopSystemPaths>(entries));
     provide<UserAccount>(std::make_unique<PasswdUserAccount>());
     provide<FileResources>(
         std::make_unique<MountTableFileResources>("/proc/self/mountinfo", "/dev/disk/by-label"));
@@ -61,7 +65,6 @@ LinuxSystem::LinuxSystem() {
     provide<Pointer>(std::make_unique<X11Pointer>(x11));
     provide<LoginItems>(std::make_unique<XdgLoginItems>());
     provide<Volumes>(std::make_unique<MountTableVolumes>());
-    provide<DesktopEntries>(std::make_unique<XdgDesktopEntries>());
     provide<NetworkInterfaces>(std::make_unique<IfaddrsNetworkInterfaces>());
     provide<SymbolImages>(std::make_unique<SymbolImages>(resourcesFolder() / "symbols"));
     auto& alerts = provide<AlertPresenter>(std::make_unique<QtAlertPresenter>());
@@ -75,7 +78,9 @@ LinuxSystem::LinuxSystem() {
         std::make_unique<ApplicationDomains>(configFolder() / "other-domains"));
     provide<HomeDirectory>(std::make_unique<LinuxHomeDirectory>());
     provide<LocaleSettings>(std::make_unique<EnvironmentLocaleSettings>());
-    provide<Application>(std::make_unique<QtApplication>(x11));
+    auto& application = provide<Application>(std::make_unique<QtApplication>(x11));
+    provide<Workspace>(std::make_unique<GioWorkspace>(GioWorkspace::Services{
+        queue, alerts, application, entries, x11, [] { return QDBusConnection::sessionBus(); }}));
 }
 
 LinuxSystem::~LinuxSystem() {

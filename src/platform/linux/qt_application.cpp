@@ -109,7 +109,12 @@ std::optional<Image> QtApplication::applicationIconImage() {
     auto name = mainBundle().objectForInfoDictionaryKey("CFBundleIconFile");
     if (!name || !name->asString() || name->asString()->empty())
         return std::nullopt;
-    auto file = mainBundle().urlForResource("icons/" + *name->asString(), "svg");
+    std::string base = *name->asString();
+    if (base.ends_with(".svg"))
+        base.resize(base.size() - 4);
+    if (base.empty() || base.find('/') != std::string::npos)
+        return std::nullopt;
+    auto file = mainBundle().urlForResource("icons/" + base, "svg");
     if (!file)
         return std::nullopt;
     QIcon icon(QString::fromStdString(file->string()));

@@ -1,0 +1,383 @@
+#include "platform/linux/gio_workspace.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QStringList>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
+// clang-format on
+#include <xcb/res.h>
+
+#include "platform/desktop/accessibility.h"
+#include "platform/desktop/screens.h"
+#include "platform/files/file_contents.h"
+#include "platform/files/file_resources.h"
+#include "platform/files/file_system_path.h"
+#include "platform/files/system_paths.h"
+#include "platform/linux/gio/desktop_system_paths.h"
+#include "platform/linux/gio/gio_launching.h"
+#include "platform/linux/gio/xdg_desktop_entries.h"
+#include "platform/linux/qt_images.h"
+#include "platform/linux/x11_display.h"
+#include "platform/system.h"
+#include "platform/text/path_text.h"
+#include "platform/text/text.h"
+
+namespace platform::linux_desktop {
+
+namespace {
+
+constexpr std::string_view settingsScheme = "x-apple.systempreferences";
+constexpr std::string_view settingsApplicationPath = "/System/Applications/System Settings.app";
+constexpr std::string_view noSuchApplication = "This system has no such application.";
+// An Icon key's file, and other clients' properties, are read only up to these sizes.
+constexpr std::size_t maximumIconFileSize = 1 << 20;
+constexpr long maximumClassLongs = 256;
+constexpr int iconPoints = 16;
+
+bool isSettingsURL(const Url& url) {
+    return text::lower(url.scheme()) == settingsScheme;
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// WM_CLASS: the instance and the class, each up to its NUL, decoded lossily.
+std::optional<WindowClass> windowClass(X11Display& x11, unsigned long window) {
+    Atom type;
+    int format;
+    unsigned long count, remaining;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x11.display(), window, XA_WM_CLASS, 0, maximumClassLongs, False,
+                           XA_STRING, &type, &format, &count, &remaining, &data) != Success ||
+        type != XA_STRING || format != 8 || !data) {
+        if (data)
+            XFree(data);
+        return std::nullopt;
+    }
+    std::string bytes(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+    auto split = bytes.find('\0');
+    WindowClass made;
+    made.instance = text::lossyUtf8(bytes.substr(0, split));
+    if (split != std::string::npos) {
+        auto rest = bytes.substr(split + 1);
+        made.className = text::lossyUtf8(rest.substr(0, rest.find('\0')));
+    }
+    return made;
+}
+
+std::optional<std::string> processExecutable(std::int32_t pid) {
+    std::error_code error;
+    auto target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    if (error)
+        return std::nullopt;
+    return target.string();
+}
+
+} // namespace
+
+std::optional<std::int32_t> windowProcess(X11Display& x11, unsigned long window) {
+    if (!x11.display())
+        return std::nullopt;
+    xcb_connection_t* connection = XGetXCBConnection(x11.display());
+    xcb_res_client_id_spec_t spec{static_cast<std::uint32_t>(window),
+                                  XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto cookie = xcb_res_query_client_ids(connection, 1, &spec);
+    auto* reply = xcb_res_query_client_ids_reply(connection, cookie, nullptr);
+    if (!reply)
+        return std::nullopt;
+    std::optional<std::int32_t> pid;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem;
+         xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+            xcb_res_client_id_value_value_length(it.data) >= 1) {
+            std::uint32_t value = *xcb_res_client_id_value_value(it.data);
+            if (value >= 1 && value <= 0x7FFFFFFF)
+                pid = static_cast<std::int32_t>(value);
+        }
+    }
+    std::free(reply);
+    return pid;
+}
+
+GioWorkspace::GioWorkspace(Services services)
+    : services_(std::move(services)), context_(std::make_unique<QObject>()) {
+    // The theme is looked for in the XDG data folders (without a desktop's platform theme, Qt
+    // would look in its resources only), with Adwaita where the theme has no such icon.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (auto& folder : xdgDataFolders()) {
+        auto icons = QString::fromStdString((folder / "icons").string());
+        if (!paths.contains(icons))
+            paths << icons;
+    }
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setFallbackSearchPaths(QIcon::fallbackSearchPaths() << "/usr/share/pixmaps");
+    QIcon::setFallbackThemeName("Adwaita");
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName("Adwaita");
+}
+
+GioWorkspace::~GioWorkspace() = default;
+
+std::string GioWorkspace::failureName(const Url& url) {
+    if (isSettingsURL(url))
+        return "System Settings";
+    if (!url.isFileURL())
+        return url.string();
+    auto path = fileSystemPath(url);
+    if (auto* fixed = fixedApplication(path))
+        return std::string(fixed->name);
+    if (text::lower(path::pathExtension(path)) == "desktop")
+        for (auto& entry : services_.entries.entries())
+            if (entry.file == path && !entry.name.empty())
+                return entry.name;
+    if (auto values = fileResourceValues(url)) {
+        if (values->localizedName && !values->localizedName->empty())
+            return *values->localizedName;
+        if (values->volumeLocalizedName && !values->volumeLocalizedName->empty())
+            return *values->volumeLocalizedName;
+    }
+    auto last = url.lastPathComponent();
+    return last.empty() ? url.path() : last;
+}
+
+void GioWorkspace::finish(Completion completion, std::optional<std::string> failure) {
+    if (completion)
+        services_.queue.post([completion = std::move(completion), failure = std::move(failure)] {
+            completion(failure);
+        });
+}
+
+void GioWorkspace::report(const std::string& name, const std::string& verb,
+                          const std::string& failure) {
+    services_.application.activate();
+    services_.alerts.runModal({"“" + name + "” could not be " + verb + ".", failure, {"OK"}});
+}
+
+std::optional<std::string> GioWorkspace::open(const Url& url, std::string& name) {
+    name = failureName(url);
+    if (isSettingsURL(url)) {
+        // The desktop's settings application, at no page of its own.
+        auto settings = systemPath(settingsApplicationPath);
+        if (settings == settingsApplicationPath || !exists(settings))
+            return std::string(noSuchApplication);
+        return launchDesktopEntry(settings);
+    }
+    if (!url.isFileURL())
+        return launchDefaultForURI(url.string());
+    auto path = fileSystemPath(url);
+    if (!exists(path) && fixedApplication(path))
+        return std::string(noSuchApplication);
+    if (launchesAsApplication(path, xdgDataFolders()))
+        return launchDesktopEntry(path);
+    return launchDefaultForURI(url.string());
+}
+
+void GioWorkspace::openURL(const Url& url, Completion completion) {
+    std::string name;
+    auto failure = open(url, name);
+    if (failure)
+        report(name, "opened", *failure);
+    finish(std::move(completion), failure);
+}
+
+void GioWorkspace::activateFileViewerSelectingURLs(const std::vector<Url>& urls,
+                                                   Completion completion) {
+    if (urls.empty())
+        return finish(std::move(completion), std::nullopt);
+    auto first = urls.front();
+    // Without a file manager on the bus, the folder that holds the first file opens.
+    auto fallBack = [this, first](Completion done) {
+        std::optional<std::string> failure;
+        if (!first.isFileURL()) {
+            failure = "It is not a file.";
+        } else {
+            auto folder = path::deletingLastPathComponent(fileSystemPath(first));
+            failure = launchDefaultForURI(Url::fileURLWithPath(folder, true).string());
+        }
+        if (failure)
+            report(failureName(first), "shown", *failure);
+        finish(std::move(done), failure);
+    };
+    auto bus = services_.sessionBus();
+    if (!bus.isConnected())
+        return fallBack(std::move(completion));
+    QStringList uris;
+    for (auto& url : urls)
+        uris << QString::fromStdString(url.string());
+    auto call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
+                                               "/org/freedesktop/FileManager1",
+                                               "org.freedesktop.FileManager1", "ShowItems");
+    call << uris << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), context_.get());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [fallBack, completion = std::move(completion),
+                      this](QDBusPendingCallWatcher* finished) mutable {
+                         finished->deleteLater();
+                         if (finished->isError())
+                             fallBack(std::move(completion));
+                         else
+                             this->finish(std::move(completion), std::nullopt);
+                     });
+}
+
+std::optional<Url>
+GioWorkspace::urlForApplicationWithBundleIdentifier(std::string_view identifier) {
+    if (identifier.empty() || identifier.find('/') != std::string_view::npos ||
+        identifier.starts_with("."))
+        return std::nullopt;
+    std::string id = std::string(identifier) + ".desktop";
+    for (auto& entry : services_.entries.entries())
+        if (entry.id == id)
+            return Url::fileURLWithPath(entry.file, false);
+    return std::nullopt;
+}
+
+std::optional<Url> GioWorkspace::urlForApplicationToOpenURL(const Url& url) {
+    std::optional<std::string> file;
+    if (url.isFileURL()) {
+        auto path = fileSystemPath(url);
+        std::error_code error;
+        file = defaultApplicationForType(
+            contentTypeOfName(path, std::filesystem::is_directory(path, error)));
+    } else {
+        file = defaultApplicationForScheme(text::lower(url.scheme()));
+    }
+    if (!file)
+        return std::nullopt;
+    return Url::fileURLWithPath(*file, false);
+}
+
+std::optional<Image> GioWorkspace::themeIcon(const std::vector<std::string>& names) {
+    double scale = screens().backingScaleFactor();
+    std::string key = std::to_string(scale);
+    for (auto& name : names)
+        key += "\n" + name;
+    if (auto it = themeIcons_.find(key); it != themeIcons_.end())
+        return it->second;
+    std::optional<Image> image;
+    for (auto& name : names) {
+        auto icon = QIcon::fromTheme(QString::fromStdString(name));
+        if (icon.isNull())
+            continue;
+        auto pixels = icon.pixmap(QSize(iconPoints, iconPoints), scale).toImage();
+        if (pixels.isNull())
+            continue;
+        image = imageFromQImage(pixels, pixels.devicePixelRatio());
+        break;
+    }
+    return themeIcons_[key] = image;
+}
+
+std::optional<Image> GioWorkspace::iconFile(const std::string& path) {
+    auto data = readSmallRegularFile(path, maximumIconFileSize);
+    if (!data)
+        return std::nullopt;
+    auto image = QImage::fromData(reinterpret_cast<const uchar*>(data->data()),
+                                  static_cast<int>(data->size()));
+    if (image.isNull())
+        return std::nullopt;
+    double scale = screens().backingScaleFactor();
+    int pixels = static_cast<int>(iconPoints * scale);
+    image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return imageFromQImage(image, scale);
+}
+
+std::optional<Image> GioWorkspace::iconForFile(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    if (S_ISDIR(info.st_mode)) {
+        if (auto special = specialFolderIconName(path))
+            return themeIcon({*special, "folder"});
+        return themeIcon(contentTypeIconNames(folderContentType));
+    }
+    if (S_ISREG(info.st_mode) && text::lower(path::pathExtension(path)) == "desktop") {
+        if (auto data = readSmallRegularFile(path, maximumDesktopEntrySize)) {
+            auto icon = desktopEntryIcon(*data);
+            std::optional<Image> image;
+            if (icon.file)
+                image = iconFile(*icon.file);
+            else if (icon.name)
+                image = themeIcon({*icon.name});
+            if (image)
+                return image;
+        }
+    }
+    return themeIcon(contentTypeIconNames(contentTypeOfName(path, false)));
+}
+
+std::optional<Image> GioWorkspace::iconForContentType(const std::string& identifier) {
+    return themeIcon(contentTypeIconNames(identifier));
+}
+
+std::optional<ContentType> GioWorkspace::contentTypeWithTag(std::string_view, std::string_view) {
+    return std::nullopt;
+}
+
+std::optional<Image> GioWorkspace::namedImage(NamedImage name) {
+    switch (name) {
+    case NamedImage::computer:
+        return themeIcon({"computer"});
+    case NamedImage::network:
+        return themeIcon({"network-workgroup"});
+    }
+    return std::nullopt;
+}
+
+std::optional<FrontmostApplication> GioWorkspace::frontmostApplication() {
+    auto& x11 = services_.x11;
+    if (!x11.display())
+        return std::nullopt;
+    auto active = x11.cardinals(x11.root(), x11.atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+    if (!active || active->empty() || (*active)[0] == 0)
+        return std::nullopt;
+    auto window = static_cast<unsigned long>((*active)[0]);
+    auto pid = windowProcess(x11, window);
+    if (!pid)
+        return std::nullopt;
+    FrontmostApplication application;
+    application.processIdentifier = *pid;
+    auto windowClasses = windowClass(x11, window);
+    std::vector<WindowClass> windows;
+    if (windowClasses)
+        windows.push_back(*windowClasses);
+    auto entries = services_.entries.entries();
+    if (auto* entry = matchDesktopEntry(entries, windows, processExecutable(*pid))) {
+        application.localizedName = entry->name;
+        application.bundleURL = Url::fileURLWithPath(entry->file, false);
+    } else if (windowClasses && !windowClasses->className.empty()) {
+        application.localizedName = windowClasses->className;
+    }
+    return application;
+}
+
+bool GioWorkspace::forceTerminate(std::int32_t processIdentifier) {
+    // Never a process group, the init process or the program itself.
+    if (processIdentifier <= 1 || processIdentifier == ::getpid())
+        return false;
+    return ::kill(processIdentifier, SIGKILL) == 0;
+}
+
+bool GioWorkspace::isAccessibilityTrusted() {
+    auto& x11 = services_.x11;
+    if (!System::current().find<Accessibility>() || !x11.display())
+        return false;
+    return x11.cardinals(x11.root(), x11.atom("_NET_CLIENT_LIST"), XA_WINDOW).has_value();
+}
+
+} // namespace platform::linux_desktop
