@@ -79,6 +79,8 @@ LinuxSystem::LinuxSystem() {
     provide<HomeDirectory>(std::make_unique<LinuxHomeDirectory>());
     provide<LocaleSettings>(std::make_unique<EnvironmentLocaleSettings>());
     auto& application = provide<Application>(std::make_unique<QtApplication>(x11));
+    provide<Fonts>(std::make_unique<QtFonts>());
+    provide<MenuSystem>(std::make_unique<QtMenuSystem>());
     provide<Workspace>(std::make_unique<GioWorkspace>(GioWorkspace::Services{
         queue, alerts, application, entries, x11, [] { return QDBusConnection::sessionBus(); }}));
 }

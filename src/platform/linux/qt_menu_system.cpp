@@ -206,7 +206,7 @@ public:
         if (row->submenu()) {
             if (!group.submenu || group.submenuOf != row->submenu()) {
                 if (group.submenu) {
-                    session_.dropPeersBelow(group.submenu);
+                    session_.dropPeers(group.submenu, true);
                     group.submenu->deleteLater();
                 }
                 group.submenu = session_.makeQMenu(qmenu_);
@@ -214,7 +214,7 @@ public:
                 action->setMenu(group.submenu);
             }
         } else if (group.submenu) {
-            session_.dropPeersBelow(group.submenu);
+            session_.dropPeers(group.submenu, true);
             action->setMenu(nullptr);
             group.submenu->deleteLater();
             group.submenu = nullptr;
@@ -338,13 +338,17 @@ void QtMenuSession::menuAboutToHide(QMenu* qmenu) {
 }
 
 void QtMenuSession::dropPeersBelow(QMenu* qmenu) {
+    dropPeers(qmenu, false);
+}
+
+void QtMenuSession::dropPeers(QMenu* qmenu, bool includingItself) {
     for (auto it = peers_.begin(); it != peers_.end();) {
         auto* candidate = it->first;
         bool below = false;
         for (QObject* parent = candidate->parent(); parent; parent = parent->parent())
             if (parent == qmenu)
                 below = true;
-        if (below || (candidate == qmenu && qmenu != topMenu_.get())) {
+        if (below || (includingItself && candidate == qmenu)) {
             if (it->second->isOpen) {
                 it->second->isOpen = false;
                 if (auto delegate = it->second->menu().delegate())
@@ -384,6 +388,7 @@ int depthOf(QObject* object) {
 } // namespace
 
 void QtMenuSession::closeMenus() {
+    closeOpenPeers();
     std::vector<QMenu*> shown;
     for (auto& [qmenu, peer] : peers_)
         if (qmenu->isVisible())
@@ -393,6 +398,21 @@ void QtMenuSession::closeMenus() {
     for (auto* qmenu : shown)
         qmenu->hide();
     topMenu_->close();
+}
+
+void QtMenuSession::closeOpenPeers() {
+    // The deepest first, as the user's choice closes them.
+    std::vector<Peer*> open;
+    for (auto& [qmenu, peer] : peers_)
+        if (peer->isOpen)
+            open.push_back(peer.get());
+    std::sort(open.begin(), open.end(),
+              [](Peer* a, Peer* b) { return depthOf(a->qmenu()) > depthOf(b->qmenu()); });
+    for (auto* peer : open) {
+        peer->isOpen = false;
+        if (auto delegate = peer->menu().delegate())
+            delegate->menuDidClose(peer->menu());
+    }
 }
 
 bool QtMenuSession::eventFilter(QObject* watched, QEvent* event) {
@@ -440,20 +460,7 @@ void QtMenuSession::finish() {
     if (finished_)
         return;
     finished_ = true;
-    // Every menu still open closes, the deepest first.
-    std::vector<Peer*> open;
-    for (auto& [qmenu, peer] : peers_)
-        if (peer->isOpen && qmenu != topMenu_.get())
-            open.push_back(peer.get());
-    std::sort(open.begin(), open.end(),
-              [](Peer* a, Peer* b) { return depthOf(a->qmenu()) > depthOf(b->qmenu()); });
-    if (auto& top = peers_[topMenu_.get()]; top && top->isOpen)
-        open.push_back(top.get());
-    for (auto* peer : open) {
-        peer->isOpen = false;
-        if (auto delegate = peer->menu().delegate())
-            delegate->menuDidClose(peer->menu());
-    }
+    closeOpenPeers();
     // The menus are gone from the screen; their rows stop reaching them.
     peers_.clear();
     if (auto row = std::move(chosen_))

@@ -75,10 +75,12 @@ private:
     class Peer;
     QMenu* makeQMenu(QMenu* parent);
     void closeMenus();
+    void closeOpenPeers();
     Peer& peerFor(QMenu* qmenu, std::shared_ptr<Menu> menu);
     void submenuAboutToShow(QMenu* qmenu);
     void menuAboutToHide(QMenu* qmenu);
     void dropPeersBelow(QMenu* qmenu);
+    void dropPeers(QMenu* qmenu, bool includingItself);
     bool handleKey(QMenu* qmenu, QKeyEvent* key);
     bool handleRelease(QMenu* qmenu, QMouseEvent* mouse);
 
