@@ -419,8 +419,24 @@ bool QtMenuSession::eventFilter(QObject* watched, QEvent* event) {
     auto* qmenu = qobject_cast<QMenu*>(watched);
     if (!qmenu)
         return false;
-    if (event->type() == QEvent::KeyPress)
-        return handleKey(qmenu, static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // A modifier alone only swaps alternates; QMenu would close on Alt.
+        switch (key->key()) {
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_Control:
+        case Qt::Key_Shift:
+            return true;
+        default:
+            break;
+        }
+        if (event->type() == QEvent::KeyPress)
+            return handleKey(qmenu, key);
+    }
     if (event->type() == QEvent::MouseButtonRelease)
         return handleRelease(qmenu, static_cast<QMouseEvent*>(event));
     return false;
