@@ -141,7 +141,7 @@ std::string GioWorkspace::failureName(const Url& url) {
     auto path = fileSystemPath(url);
     if (auto* fixed = fixedApplication(path))
         return std::string(fixed->name);
-    if (text::lower(path::pathExtension(path)) == "desktop")
+    if (isDesktopEntryName(path))
         for (auto& entry : services_.entries.entries())
             if (entry.file == path && !entry.name.empty())
                 return entry.name;
@@ -262,9 +262,16 @@ std::optional<Url> GioWorkspace::urlForApplicationToOpenURL(const Url& url) {
     return Url::fileURLWithPath(*file, false);
 }
 
+const std::vector<std::string>& GioWorkspace::iconNamesOfType(const std::string& contentType) {
+    auto it = typeIconNames_.find(contentType);
+    if (it == typeIconNames_.end())
+        it = typeIconNames_.emplace(contentType, contentTypeIconNames(contentType)).first;
+    return it->second;
+}
+
 std::optional<Image> GioWorkspace::themeIcon(const std::vector<std::string>& names) {
     double scale = screens().backingScaleFactor();
-    std::string key = std::to_string(scale);
+    std::string key = std::to_string(static_cast<int>(scale * 100));
     for (auto& name : names)
         key += "\n" + name;
     if (auto it = themeIcons_.find(key); it != themeIcons_.end())
@@ -302,11 +309,15 @@ std::optional<Image> GioWorkspace::iconForFile(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
     if (S_ISDIR(info.st_mode)) {
-        if (auto special = specialFolderIconName(path))
-            return themeIcon({*special, "folder"});
-        return themeIcon(contentTypeIconNames(folderContentType));
+        if (!specialFolders_)
+            specialFolders_ = specialFolderIcons();
+        auto normal = normalizedFolderPath(path);
+        for (auto& [folder, icon] : *specialFolders_)
+            if (folder == normal)
+                return themeIcon({icon, "folder"});
+        return themeIcon(iconNamesOfType(folderContentType));
     }
-    if (S_ISREG(info.st_mode) && text::lower(path::pathExtension(path)) == "desktop") {
+    if (S_ISREG(info.st_mode) && isDesktopEntryName(path)) {
         if (auto data = readSmallRegularFile(path, maximumDesktopEntrySize)) {
             auto icon = desktopEntryIcon(*data);
             std::optional<Image> image;
@@ -318,11 +329,11 @@ std::optional<Image> GioWorkspace::iconForFile(const std::string& path) {
                 return image;
         }
     }
-    return themeIcon(contentTypeIconNames(contentTypeOfName(path, false)));
+    return themeIcon(iconNamesOfType(contentTypeOfName(path, false)));
 }
 
 std::optional<Image> GioWorkspace::iconForContentType(const std::string& identifier) {
-    return themeIcon(contentTypeIconNames(identifier));
+    return themeIcon(iconNamesOfType(identifier));
 }
 
 std::optional<ContentType> GioWorkspace::contentTypeWithTag(std::string_view, std::string_view) {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/desktop/desktop_entries.h"
 #include "platform/desktop/workspace.h"
@@ -72,10 +74,13 @@ private:
     void report(const std::string& name, const std::string& verb, const std::string& failure);
     void finish(Completion completion, std::optional<std::string> failure);
     std::optional<Image> themeIcon(const std::vector<std::string>& names);
+    const std::vector<std::string>& iconNamesOfType(const std::string& contentType);
     std::optional<Image> iconFile(const std::string& path);
 
     Services services_;
     std::map<std::string, std::optional<Image>> themeIcons_;
+    std::map<std::string, std::vector<std::string>, std::less<>> typeIconNames_;
+    std::optional<std::vector<std::pair<std::string, std::string>>> specialFolders_;
     // Holds the replies awaited from the file manager, which go with it.
     std::unique_ptr<QObject> context_;
 };

@@ -34,6 +34,9 @@ namespace platform::linux_desktop {
 namespace {
 
 constexpr const char* badgeProperty = "revelaBadge";
+// Set on a QMenu once one of its actions has a badge, so that the other menus' rows are measured
+// and drawn without looking for one.
+constexpr const char* hasBadgesProperty = "revelaHasBadges";
 
 QString toQString(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -46,7 +49,7 @@ public:
     static QAction* actionFor(const QStyleOption* option, const QWidget* widget) {
         auto* menu = qobject_cast<const QMenu*>(widget);
         auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-        if (!menu || !item)
+        if (!menu || !item || !menu->property(hasBadgesProperty).toBool())
             return nullptr;
         for (auto* action : menu->actions())
             if (action->property(badgeProperty).isValid() && action->text() == item->text)
@@ -199,9 +202,10 @@ public:
         action->setToolTip(row->toolTip() ? toQString(*row->toolTip()) : QString());
         action->setCheckable(row->state() != ControlState::off);
         action->setChecked(row->state() != ControlState::off);
-        if (row->badge() && row->badge()->count > 0)
+        if (row->badge() && row->badge()->count > 0) {
             action->setProperty(badgeProperty, static_cast<qlonglong>(row->badge()->count));
-        else
+            qmenu_->setProperty(hasBadgesProperty, true);
+        } else
             action->setProperty(badgeProperty, QVariant());
         if (row->submenu()) {
             if (!group.submenu || group.submenuOf != row->submenu()) {

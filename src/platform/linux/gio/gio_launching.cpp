@@ -1,6 +1,7 @@
 #include "platform/linux/gio/gio_launching.h"
 
 #include <array>
+#include <cctype>
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
@@ -61,9 +62,20 @@ std::optional<std::string> launchDesktopEntry(const std::string& path) {
     return takeError(error, "The application could not be started.");
 }
 
+bool isDesktopEntryName(std::string_view path) {
+    constexpr std::string_view suffix = ".desktop";
+    if (path.size() <= suffix.size())
+        return false;
+    auto tail = path.substr(path.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(tail[i])) != suffix[i])
+            return false;
+    return path[path.size() - suffix.size() - 1] != '/';
+}
+
 bool launchesAsApplication(const std::string& path,
                            const std::vector<std::filesystem::path>& dataFolders) {
-    if (text::lower(path::pathExtension(path)) != "desktop")
+    if (!isDesktopEntryName(path))
         return false;
     auto canonical = [](const std::filesystem::path& p) {
         std::error_code failure;
@@ -112,11 +124,14 @@ std::vector<std::string> contentTypeIconNames(const std::string& contentType) {
     return names;
 }
 
-std::optional<std::string> specialFolderIconName(const std::string& path) {
-    auto same = [&](const char* folder) {
-        return folder && std::filesystem::path(folder).lexically_normal() ==
-                             std::filesystem::path(path).lexically_normal();
-    };
+std::string normalizedFolderPath(const std::string& path) {
+    auto normal = std::filesystem::path(path).lexically_normal().string();
+    while (normal.size() > 1 && normal.ends_with("/"))
+        normal.pop_back();
+    return normal;
+}
+
+std::vector<std::pair<std::string, std::string>> specialFolderIcons() {
     static constexpr std::array<std::pair<GUserDirectory, const char*>, 8> folders{{
         {G_USER_DIRECTORY_DESKTOP, "user-desktop"},
         {G_USER_DIRECTORY_DOCUMENTS, "folder-documents"},
@@ -127,16 +142,15 @@ std::optional<std::string> specialFolderIconName(const std::string& path) {
         {G_USER_DIRECTORY_TEMPLATES, "folder-templates"},
         {G_USER_DIRECTORY_VIDEOS, "folder-videos"},
     }};
-    const char* home = g_get_home_dir();
-    for (auto& [directory, name] : folders) {
-        const char* folder = g_get_user_special_dir(directory);
+    std::vector<std::pair<std::string, std::string>> icons;
+    auto home = normalizedFolderPath(g_get_home_dir());
+    for (auto& [directory, name] : folders)
         // An unset special folder is the home folder itself, which has its own icon.
-        if (same(folder) && !same(home))
-            return name;
-    }
-    if (same(home))
-        return "user-home";
-    return std::nullopt;
+        if (const char* folder = g_get_user_special_dir(directory))
+            if (auto path = normalizedFolderPath(folder); path != home)
+                icons.emplace_back(path, name);
+    icons.emplace_back(home, "user-home");
+    return icons;
 }
 
 DesktopEntryIcon desktopEntryIcon(std::string_view data) {

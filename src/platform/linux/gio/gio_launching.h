@@ -22,6 +22,9 @@ std::optional<std::string> launchDesktopEntry(const std::string& path);
 bool launchesAsApplication(const std::string& path,
                            const std::vector<std::filesystem::path>& dataFolders);
 
+// Whether the file's name ends in ".desktop", in any case.
+bool isDesktopEntryName(std::string_view path);
+
 // The content type of a file from its name alone (no data is read); a folder is
 // "inode/directory".
 std::string contentTypeOfName(const std::string& path, bool isDirectory);
@@ -31,9 +34,12 @@ std::optional<std::string> defaultApplicationForScheme(const std::string& scheme
 
 // The theme names of a content type's icon, best first.
 std::vector<std::string> contentTypeIconNames(const std::string& contentType);
-// The theme icon of a special folder (the home folder, the desktop, documents, downloads,
-// music, pictures, public, templates, videos); none for any other folder.
-std::optional<std::string> specialFolderIconName(const std::string& path);
+// The special folders (the desktop, documents, downloads, music, pictures, public, templates,
+// videos, then the home folder) with their theme icons; the paths normalised without a trailing
+// "/".
+std::vector<std::pair<std::string, std::string>> specialFolderIcons();
+// A path in that form.
+std::string normalizedFolderPath(const std::string& path);
 
 // The Icon key of a desktop entry: a theme name, or a file when it is an absolute path.
 struct DesktopEntryIcon {
