@@ -3,21 +3,13 @@
 # up, then its CPU time over 10 seconds as a share of one core. Target: under 0.2 %.
 set -euo pipefail
 demo="${REVELA_BENCH_BIN:?}/pomodeck-revela-overlay-demo"
-tmp=$(mktemp -d)
-exec 3>"$tmp/display"
-Xvnc -displayfd 3 -rfbport -1 -nolisten tcp -SecurityTypes None -geometry 1280x800 -depth 24 \
-    -quiet 2>/dev/null &
-server=$!
-exec 3>&-
+source "$(dirname "$0")/../scripts/lib/private_x.sh"
+start_private_x
 cleanup() {
     [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
-    kill "$server" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$tmp"
+    stop_private_x
 }
 trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$tmp/display")"
 "$demo" --seconds 30 >/dev/null &
 app=$!
 sleep 5

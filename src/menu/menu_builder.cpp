@@ -9,9 +9,7 @@
 #include "model/preferences.h"
 #include "platform/defaults/bundle.h"
 #include "platform/desktop/workspace.h"
-#include "platform/files/file_contents.h"
 #include "platform/input/event_modifiers.h"
-#include "platform/plist/property_list.h"
 #include "platform/system.h"
 #include "platform/text/text.h"
 #include "platform/ui/application.h"
@@ -35,19 +33,8 @@ struct BuilderConstants {
 };
 
 std::vector<model::MenuItem> readDockMenu() {
-    auto path = platform::mainBundle().urlForResource("DockMenu", "plist");
-    if (!path)
-        return {};
-    auto bytes = platform::readFileContents(platform::Url::fileURLWithPath(path->string()));
-    if (!bytes)
-        return {};
-    auto list = platform::readPropertyList(std::span<const std::uint8_t>(*bytes));
-    if (!list || !list->asArray())
-        return {};
-    for (auto& entry : *list->asArray())
-        if (!entry.asDictionary())
-            return {};
-    return model::legacyItems(*list->asArray());
+    auto list = platform::dictionaryArrayResource("DockMenu", "plist");
+    return list ? model::legacyItems(*list) : std::vector<model::MenuItem>{};
 }
 
 BuilderConstants& constants() {

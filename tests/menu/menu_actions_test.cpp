@@ -22,12 +22,6 @@ namespace modifier = platform::event_modifier;
 
 namespace {
 
-MenuItem item(MenuItemKind kind, std::optional<std::string> title = std::nullopt) {
-    MenuItem made(std::move(kind));
-    made.title = std::move(title);
-    return made;
-}
-
 class SettingsTarget : public platform::ActionTarget {
 public:
     bool performAction(std::string_view, platform::MenuRow*) override {

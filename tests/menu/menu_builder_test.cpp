@@ -26,12 +26,6 @@ namespace modifier = platform::event_modifier;
 
 namespace {
 
-MenuItem item(MenuItemKind kind, std::optional<std::string> title = std::nullopt) {
-    MenuItem made(std::move(kind));
-    made.title = std::move(title);
-    return made;
-}
-
 KeyEquivalentSpec key(std::string character, bool option = false) {
     KeyEquivalentSpec spec;
     spec.trigger = KeyEquivalentSpec::Trigger::character(std::move(character));

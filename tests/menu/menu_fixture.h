@@ -59,6 +59,14 @@ protected:
     TempDir temp;
 };
 
+// A model item of the kind, titled when a title is given.
+inline model::MenuItem item(model::MenuItemKind kind,
+                            std::optional<std::string> title = std::nullopt) {
+    model::MenuItem made(std::move(kind));
+    made.title = std::move(title);
+    return made;
+}
+
 // The texts of the rows, a separator as "-", alternates included.
 inline std::vector<std::string> rowTitles(const platform::Menu& menu) {
     std::vector<std::string> titles;

@@ -132,6 +132,13 @@ protected:
     Url file(const std::string& relative) {
         return Url::fileURLWithPath((desktop->files / relative).string());
     }
+    // Runs the event loop until done, for at most a second.
+    static void waitFor(const bool& done) {
+        for (int i = 0; i < 500 && !done; ++i) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(2ms);
+        }
+    }
     // Opens the URL and waits for the completion.
     std::optional<std::string> open(const Url& url) {
         std::optional<std::optional<std::string>> result;
@@ -207,10 +214,7 @@ TEST_F(GioWorkspaceTest, RevealingAsksTheFileManager) {
                                                    failure = result;
                                                    done = true;
                                                });
-    for (int i = 0; i < 500 && !done; ++i) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(2ms);
-    }
+    waitFor(done);
     EXPECT_EQ(failure, std::nullopt);
     ASSERT_EQ(manager.shown.size(), 1u);
     EXPECT_EQ(manager.shown[0], (QStringList{QString::fromStdString(file("notes.txt").string()),
@@ -231,10 +235,7 @@ TEST_F(GioWorkspaceTest, WithoutAFileManagerTheFolderOpens) {
                                                    failure = result;
                                                    done = true;
                                                });
-    for (int i = 0; i < 500 && !done; ++i) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(2ms);
-    }
+    waitFor(done);
     EXPECT_EQ(failure, std::nullopt);
     auto arguments = desktop->recorded("opened");
     ASSERT_TRUE(arguments);

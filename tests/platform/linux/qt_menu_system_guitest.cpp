@@ -12,6 +12,7 @@
 #include "platform/sim/sim_workspace.h"
 #include "platform/system.h"
 #include "platform/ui/application.h"
+#include "support/menu_journal.h"
 
 using namespace platform;
 using platform::linux_desktop::QtMenuSession;
@@ -20,44 +21,6 @@ using testing::ElementsAre;
 namespace modifier = event_modifier;
 
 namespace {
-
-// Writes down the delegate calls and the actions, in order.
-struct Journal {
-    std::vector<std::string> lines;
-};
-
-class JournalTarget : public ActionTarget {
-public:
-    explicit JournalTarget(Journal& journal) : journal_(journal) {}
-    bool performAction(std::string_view action, MenuRow* sender) override {
-        auto& event = application().currentEvent();
-        journal_.lines.push_back(std::string(action) + " " + sender->title() +
-                                 (event && event->type == Event::Type::keyDown ? " by key" : ""));
-        return true;
-    }
-
-private:
-    Journal& journal_;
-};
-
-class JournalDelegate : public MenuDelegate {
-public:
-    JournalDelegate(Journal& journal, std::string name, bool searchable = true)
-        : journal_(journal), name_(std::move(name)), searchable_(searchable) {}
-    void menuNeedsUpdate(Menu& menu) override {
-        journal_.lines.push_back("update " + name_);
-        if (fill)
-            fill(menu);
-    }
-    void menuDidClose(Menu&) override { journal_.lines.push_back("close " + name_); }
-    bool menuHasKeyEquivalent(Menu&, const Event&) override { return searchable_; }
-    std::function<void(Menu&)> fill;
-
-private:
-    Journal& journal_;
-    std::string name_;
-    bool searchable_;
-};
 
 std::vector<std::string> texts(QMenu* menu) {
     std::vector<std::string> out;
@@ -108,7 +71,7 @@ protected:
             QApplication::processEvents();
     }
 
-    Journal journal;
+    MenuJournal journal;
     std::shared_ptr<JournalTarget> target = std::make_shared<JournalTarget>(journal);
     std::shared_ptr<Menu> top = Menu::make("Top");
     std::shared_ptr<JournalDelegate> topDelegate =
@@ -249,7 +212,7 @@ TEST_F(QtMenuSystemTest, ASubmenuFillsAsItOpensAndItsRowsActionRunsWhenClicked) 
     settle();
     session.finish();
     EXPECT_THAT(journal.lines, ElementsAre("update top", "update sub", "close sub", "close top",
-                                           "reveal: Folder"));
+                                           "reveal: Folder flags 0"));
 }
 
 TEST_F(QtMenuSystemTest, ATypedKeyChoosesItsRowButNeverSearchesARefusingSubmenu) {
@@ -269,7 +232,8 @@ TEST_F(QtMenuSystemTest, ATypedKeyChoosesItsRowButNeverSearchesARefusingSubmenu)
     QApplication::sendEvent(session.topMenu(), &open);
     EXPECT_EQ(session.chosen(), top->itemAtIndex(0));
     session.finish();
-    EXPECT_THAT(journal.lines, ElementsAre("update top", "close top", "pick: Open by key"));
+    EXPECT_THAT(journal.lines,
+                ElementsAre("update top", "close top", "pick: Open flags 1048576 by key"));
 }
 
 TEST_F(QtMenuSystemTest, APopUpReturnsAfterTheMenusClosedAndTheActionRan) {
@@ -285,7 +249,7 @@ TEST_F(QtMenuSystemTest, APopUpReturnsAfterTheMenusClosedAndTheActionRan) {
     top->popUp({20, 300});
     journal.lines.push_back("returned");
     EXPECT_THAT(journal.lines,
-                ElementsAre("update top", "shown", "close top", "pick: Open", "returned"));
+                ElementsAre("update top", "shown", "close top", "pick: Open flags 0", "returned"));
     EXPECT_EQ(system->openSession(), nullptr);
 }
 
