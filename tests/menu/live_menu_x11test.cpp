@@ -15,7 +15,7 @@
 #include "menu/menu_builder.h"
 #include "platform/desktop/workspace.h"
 #include "platform/input/event_modifiers.h"
-#include "platform/linux/qt_menu_system.h"
+#include "platform/linux/qt_menu_peer.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/linux/x11_display.h"
 #include "platform/system.h"

@@ -20,7 +20,7 @@
 #include "platform/linux/qt_application.h"
 #include "platform/linux/qt_fonts.h"
 #include "platform/linux/qt_main_queue.h"
-#include "platform/linux/qt_menu_system.h"
+#include "platform/linux/qt_menu_peer.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_hot_keys.h"

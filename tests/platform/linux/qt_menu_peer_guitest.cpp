@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/input/event_modifiers.h"
-#include "platform/linux/qt_menu_system.h"
+#include "platform/linux/qt_menu_peer.h"
 #include "platform/sim/sim_workspace.h"
 #include "platform/system.h"
 #include "platform/ui/application.h"

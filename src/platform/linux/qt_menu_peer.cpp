@@ -1,4 +1,4 @@
-#include "platform/linux/qt_menu_system.h"
+#include "platform/linux/qt_menu_peer.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QAction>
