@@ -7,6 +7,7 @@
 #include "platform/notification_center.h"
 #include "platform/system.h"
 #include "platform/ui/application.h"
+#include "platform/ui/font.h"
 #include "platform/ui/panel.h"
 
 namespace platform {
@@ -26,11 +27,17 @@ Volumes& volumes() {
 UserNotificationCenter& userNotificationCenter() {
     return facility<UserNotificationCenter>();
 }
+WorkspaceNotificationCenter& workspaceNotificationCenter() {
+    return facility<WorkspaceNotificationCenter>();
+}
+Workspace& workspace() {
+    return facility<Workspace>();
+}
 Application& application() {
     return facility<Application>();
 }
-WorkspaceNotificationCenter& workspaceNotificationCenter() {
-    return facility<WorkspaceNotificationCenter>();
+Fonts& fonts() {
+    return facility<Fonts>();
 }
 
 } // namespace platform

@@ -12,7 +12,6 @@
 #include "platform/linux/logind_login_window.h"
 #include "platform/linux/passwd_user_account.h"
 #include "platform/linux/qt_alert_presenter.h"
-#include "platform/linux/qt_application.h"
 #include "platform/linux/qt_main_queue.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/linux/x11_display.h"
@@ -67,7 +66,6 @@ LinuxSystem::LinuxSystem() {
         std::make_unique<ApplicationDomains>(configFolder() / "other-domains"));
     provide<HomeDirectory>(std::make_unique<LinuxHomeDirectory>());
     provide<LocaleSettings>(std::make_unique<EnvironmentLocaleSettings>());
-    provide<Application>(std::make_unique<QtApplication>());
 }
 
 LinuxSystem::~LinuxSystem() {

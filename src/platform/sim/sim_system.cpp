@@ -7,6 +7,7 @@
 #include "platform/defaults/memory_defaults_domain.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/sim_alert_presenter.h"
+#include "platform/sim/sim_application.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_file_resources.h"
@@ -17,12 +18,14 @@
 #include "platform/sim/sim_log.h"
 #include "platform/sim/sim_login_window.h"
 #include "platform/sim/sim_main_queue.h"
+#include "platform/sim/sim_menus.h"
 #include "platform/sim/sim_script_runner.h"
 #include "platform/sim/sim_software_update.h"
 #include "platform/sim/sim_system_paths.h"
 #include "platform/sim/sim_user_account.h"
 #include "platform/sim/sim_user_notifications.h"
 #include "platform/sim/sim_window_system.h"
+#include "platform/sim/sim_workspace.h"
 #include "platform/ui/image.h"
 
 namespace platform::sim {
@@ -53,8 +56,11 @@ SimSystem::SimSystem() {
     provide<UserDefaults>(std::make_unique<UserDefaults>(std::make_unique<MemoryDefaultsDomain>()));
     provide<ApplicationDomains>(std::make_unique<ApplicationDomains>(""));
     provide<HomeDirectory>(std::make_unique<SimHomeDirectory>());
-    provide<LocaleSettings>(std::make_unique<SimLocaleSettings>());
     auto& application = provide<Application>(std::make_unique<SimApplication>());
+    provide<Fonts>(std::make_unique<SimFonts>());
+    provide<Workspace>(std::make_unique<SimWorkspace>());
+    provide<MenuSystem>(std::make_unique<SimMenuSystem>());
+    provide<LocaleSettings>(std::make_unique<SimLocaleSettings>());
     provide<UserNotificationCenter>(std::make_unique<SimUserNotificationCenter>(application));
     provide<SoftwareUpdate>(std::make_unique<SimSoftwareUpdate>());
 }

@@ -9,19 +9,6 @@
 
 namespace platform::sim {
 
-// The application, made active or not by the test; activation is counted.
-class SimApplication : public Application {
-public:
-    void activate() override {
-        ++activateCalls;
-        active = true;
-    }
-    bool isActive() const override { return active; }
-
-    bool active = false;
-    int activateCalls = 0;
-};
-
 // Records requests and deliveries. A permission request waits until the test answers it; while
 // the application is active the delegate is asked how to present, and only a banner is delivered.
 class SimUserNotificationCenter : public UserNotificationCenter {
