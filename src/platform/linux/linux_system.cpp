@@ -4,8 +4,10 @@
 #include "platform/defaults/bundle.h"
 #include "platform/defaults/file_defaults_domain.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/desktop/workspace.h"
 #include "platform/files/file_resources.h"
 #include "platform/files/system_paths.h"
+#include "platform/linux/feed_updater.h"
 #include "platform/linux/linux_home_directory.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/linux/linux_script_runner.h"
@@ -66,6 +68,10 @@ LinuxSystem::LinuxSystem() {
         std::make_unique<ApplicationDomains>(configFolder() / "other-domains"));
     provide<HomeDirectory>(std::make_unique<LinuxHomeDirectory>());
     provide<LocaleSettings>(std::make_unique<EnvironmentLocaleSettings>());
+    FeedUpdaterOptions updates;
+    updates.openURL = [](const Url& url) { workspace().openURL(url); };
+    updates.reveal = [](const Url& file) { workspace().activateFileViewerSelectingURLs({file}); };
+    provide<SoftwareUpdate>(std::make_unique<FeedSoftwareUpdate>(std::move(updates)));
 }
 
 LinuxSystem::~LinuxSystem() {
