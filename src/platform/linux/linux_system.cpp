@@ -1,5 +1,7 @@
 #include "platform/linux/linux_system.h"
 
+#include <QGuiApplication>
+
 #include "platform/defaults/application_domains.h"
 #include "platform/defaults/bundle.h"
 #include "platform/defaults/file_defaults_domain.h"
@@ -7,6 +9,7 @@
 #include "platform/desktop/workspace.h"
 #include "platform/files/file_resources.h"
 #include "platform/files/system_paths.h"
+#include "platform/linux/dbus_user_notifications.h"
 #include "platform/linux/feed_updater.h"
 #include "platform/linux/linux_home_directory.h"
 #include "platform/linux/linux_paths.h"
@@ -35,6 +38,15 @@ std::string applicationDomainName(const Bundle& bundle) {
     if (identifier && identifier->asString() && isPlainBundleIdentifier(*identifier->asString()))
         return *identifier->asString();
     return "com.quellwright.PomodeckRevela";
+}
+// The name the desktop shows for the program.
+std::string applicationName(const Bundle& bundle) {
+    for (auto key : {"CFBundleDisplayName", "CFBundleName"}) {
+        auto name = bundle.objectForInfoDictionaryKey(key);
+        if (name && name->asString() && !name->asString()->empty())
+            return *name->asString();
+    }
+    return "Pomodeck Revela";
 }
 } // namespace
 
@@ -68,6 +80,13 @@ LinuxSystem::LinuxSystem() {
         std::make_unique<ApplicationDomains>(configFolder() / "other-domains"));
     provide<HomeDirectory>(std::make_unique<LinuxHomeDirectory>());
     provide<LocaleSettings>(std::make_unique<EnvironmentLocaleSettings>());
+    DBusUserNotificationCenter::Options notifications;
+    notifications.isActive = [] {
+        return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    };
+    notifications.applicationName = QString::fromStdString(applicationName(bundle));
+    provide<UserNotificationCenter>(std::make_unique<DBusUserNotificationCenter>(
+        [] { return QDBusConnection::sessionBus(); }, std::move(notifications)));
     FeedUpdaterOptions updates;
     updates.openURL = [](const Url& url) { workspace().openURL(url); };
     updates.reveal = [](const Url& file) { workspace().activateFileViewerSelectingURLs({file}); };
