@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTextBrowser>
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
