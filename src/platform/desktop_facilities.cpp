@@ -1,3 +1,4 @@
+#include "platform/desktop/application_launcher.h"
 #include "platform/desktop/login_items.h"
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/screens.h"
@@ -23,6 +24,9 @@ LoginItems& loginItems() {
 }
 Volumes& volumes() {
     return facility<Volumes>();
+}
+ApplicationLauncher& applicationLauncher() {
+    return facility<ApplicationLauncher>();
 }
 UserNotificationCenter& userNotificationCenter() {
     return facility<UserNotificationCenter>();

@@ -91,9 +91,23 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
             ++separator;
         if (fields.size() < 5 || separator + 2 >= fields.size())
             continue;
-        entries.push_back({unescapeOctal(fields[4]), unescapeOctal(fields[separator + 2])});
+        entries.push_back({unescapeOctal(fields[4]), unescapeOctal(fields[separator + 2]),
+                           unescapeOctal(fields[separator + 1])});
     }
     return entries;
+}
+
+std::optional<MountEntry> mountHolding(const std::vector<MountEntry>& mounts,
+                                       std::string_view path) {
+    const MountEntry* best = nullptr;
+    // A later mount on the same point covers the earlier one.
+    for (const auto& entry : mounts)
+        if (isWithin(path, entry.mountPoint) &&
+            (!best || entry.mountPoint.size() >= best->mountPoint.size()))
+            best = &entry;
+    if (!best)
+        return std::nullopt;
+    return *best;
 }
 
 MountTableFileResources::MountTableFileResources(std::string mountInfoPath, std::string labelFolder)
@@ -126,12 +140,7 @@ std::optional<std::string> MountTableFileResources::volumeName(const std::string
         return std::nullopt;
     std::stringstream contents;
     contents << in.rdbuf();
-    std::optional<MountEntry> best;
-    // A later mount on the same point covers the earlier one.
-    for (auto& entry : parseMountInfo(contents.str()))
-        if (isWithin(path, entry.mountPoint) &&
-            (!best || entry.mountPoint.size() >= best->mountPoint.size()))
-            best = entry;
+    auto best = mountHolding(parseMountInfo(contents.str()), path);
     if (!best)
         return std::nullopt;
     if (auto label = labelOf(best->source))

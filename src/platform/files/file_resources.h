@@ -33,8 +33,13 @@ std::expected<FileResourceValues, Failure> fileResourceValues(const Url& fileURL
 struct MountEntry {
     std::string mountPoint;
     std::string source;
+    // The file system type, such as "ext4" or "squashfs".
+    std::string type;
 };
 std::vector<MountEntry> parseMountInfo(std::string_view text);
+// The mount that holds the path: the longest mount point above it, the later of equal ones.
+std::optional<MountEntry> mountHolding(const std::vector<MountEntry>& mounts,
+                                       std::string_view path);
 
 // Resource values from the file system, with volumes from a mount table file (the form of
 // /proc/self/mountinfo) and labels from a folder of links to devices (the form of

@@ -10,6 +10,7 @@
 #include "platform/files/file_resources.h"
 #include "platform/files/system_paths.h"
 #include "platform/linux/dbus_user_notifications.h"
+#include "platform/linux/detached_launcher.h"
 #include "platform/linux/feed_updater.h"
 #include "platform/linux/linux_home_directory.h"
 #include "platform/linux/linux_paths.h"
@@ -74,6 +75,7 @@ LinuxSystem::LinuxSystem() {
     provide<LoginWindow>(std::make_unique<LogindLoginWindow>(systemBus, alerts));
     provide<ScriptRunner>(std::make_unique<LinuxScriptRunner>(systemBus));
     auto& bundle = provide<Bundle>(std::make_unique<Bundle>(resourcesFolder()));
+    bundle.setBundleFolder(installTreeFolder());
     provide<UserDefaults>(std::make_unique<UserDefaults>(std::make_unique<FileDefaultsDomain>(
         configFolder() / (applicationDomainName(bundle) + ".plist"))));
     provide<ApplicationDomains>(
@@ -87,6 +89,7 @@ LinuxSystem::LinuxSystem() {
     notifications.applicationName = QString::fromStdString(applicationName(bundle));
     provide<UserNotificationCenter>(std::make_unique<DBusUserNotificationCenter>(
         [] { return QDBusConnection::sessionBus(); }, std::move(notifications)));
+    provide<ApplicationLauncher>(std::make_unique<DetachedLauncher>(nullptr));
     FeedUpdaterOptions updates;
     updates.openURL = [](const Url& url) { workspace().openURL(url); };
     updates.reveal = [](const Url& file) { workspace().activateFileViewerSelectingURLs({file}); };

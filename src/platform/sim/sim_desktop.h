@@ -106,11 +106,14 @@ private:
 };
 
 // Volumes by folder: a path takes the answer of its longest listed ancestor; read-write when
-// none is listed.
+// none is listed. Disk images are folders too.
 class SimVolumes : public Volumes {
 public:
     std::expected<std::optional<bool>, Failure> isReadOnly(const std::string& path) override;
+    // Within one of the disk-image folders.
+    bool isDiskImage(const std::string& path) override;
     std::map<std::string, std::expected<std::optional<bool>, Failure>> volumes;
+    std::set<std::string> diskImages;
 };
 
 } // namespace platform::sim

@@ -8,6 +8,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/sim_alert_presenter.h"
 #include "platform/sim/sim_application.h"
+#include "platform/sim/sim_application_launcher.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_file_resources.h"
@@ -63,6 +64,7 @@ SimSystem::SimSystem() {
     provide<LocaleSettings>(std::make_unique<SimLocaleSettings>());
     provide<UserNotificationCenter>(std::make_unique<SimUserNotificationCenter>(application));
     provide<SoftwareUpdate>(std::make_unique<SimSoftwareUpdate>());
+    provide<ApplicationLauncher>(std::make_unique<SimApplicationLauncher>());
 }
 
 SimSystem::~SimSystem() {

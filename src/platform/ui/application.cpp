@@ -17,6 +17,11 @@ Application::CurrentEventScope::~CurrentEventScope() {
     application_.currentEvent_ = std::move(previous_);
 }
 
+bool Application::setActivationPolicy(ActivationPolicy policy) {
+    activationPolicy_ = policy;
+    return true;
+}
+
 void Application::setMainMenu(std::shared_ptr<Menu> menu) {
     mainMenu_ = std::move(menu);
 }

@@ -14,6 +14,10 @@ class ActionTarget;
 class Menu;
 class MenuRow;
 
+// Whether the program shows in the Dock and has a menu bar of its own (regular), shows in
+// neither (accessory), or may not be brought forward at all (prohibited).
+enum class ActivationPolicy { regular = 0, accessory = 1, prohibited = 2 };
+
 // The program as an application of the desktop: its activation, its end, its main menu and the
 // input it is handling. Main thread.
 class Application {
@@ -34,6 +38,10 @@ public:
     virtual std::uint64_t modifierFlags() const = 0;
     // The program's own icon; none when it has none.
     virtual std::optional<Image> applicationIconImage() = 0;
+
+    ActivationPolicy activationPolicy() const { return activationPolicy_; }
+    // False when the system refuses the policy.
+    virtual bool setActivationPolicy(ActivationPolicy policy);
 
     // The event being handled: the click or key that chose a menu row, while its action runs.
     // None at other times; a global hot key is no event of the program's.
@@ -60,6 +68,7 @@ public:
                     MenuRow* sender);
 
 private:
+    ActivationPolicy activationPolicy_ = ActivationPolicy::regular;
     std::optional<Event> currentEvent_;
     std::shared_ptr<Menu> mainMenu_;
 };
