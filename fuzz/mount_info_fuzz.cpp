@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     auto mounts = platform::parseMountInfo(text);
     for (std::string_view path : {"/", "/media/u/disk/Tool/bin", "/snap/x"}) {
-        auto mount = platform::mountHolding(mounts, path);
+        const auto* mount = platform::mountHolding(mounts, path);
         if (!mount)
             continue;
         bool listed = false;

@@ -1,6 +1,5 @@
 #include "system/add_to_items_service.h"
 
-#include "menu/folder_listing.h"
 #include "platform/files/file_system_path.h"
 #include "platform/system.h"
 #include "platform/ui/alert.h"
@@ -31,7 +30,11 @@ void AddToItemsService::handleAddToItems(const platform::Pasteboard& pasteboard,
         error = std::string(noFilesError);
         return;
     }
-    auto folder = menu::itemsFolderURL();
+    if (!itemsFolderURL) {
+        error = "Pomodeck Revela is not ready to add items yet.";
+        return;
+    }
+    auto folder = itemsFolderURL();
     ItemsFolder::addItems(std::move(urls), folder, [folder](ItemsFolder::AddResult result) {
         AddToItemsService::shared().showAddResult(result, folder);
     });

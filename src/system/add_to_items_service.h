@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ public:
 
     // The one instance of the installed system.
     static AddToItemsService& shared();
+
+    // Where the items go: the menu's items folder, which start-up hands in (the menu library
+    // depends on this one, not the other way).
+    std::function<platform::Url()> itemsFolderURL;
 
     // The service method: sets error only when the pasteboard held no file URLs. Returns before
     // the files are written.

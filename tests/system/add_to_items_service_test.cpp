@@ -19,6 +19,10 @@ class AddToItemsServiceTest : public SimTest {
 protected:
     AddToItemsServiceTest() {
         sim().get<platform::sim::SimHomeDirectory>().setPath(home.path().string());
+        AddToItemsService::shared().itemsFolderURL = [this] {
+            return Url::fileURLWithPath((home.path() / "Library/Pomodeck Revela Items").string(),
+                                        true);
+        };
     }
     platform::sim::SimAlertPresenter& alerts() {
         return sim().get<platform::sim::SimAlertPresenter>();

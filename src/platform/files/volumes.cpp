@@ -20,7 +20,8 @@ bool isOnDiskImage(const std::string& path, const std::string& mountInfoPath,
         return false;
     std::stringstream contents;
     contents << in.rdbuf();
-    auto mount = mountHolding(parseMountInfo(contents.str()), real.string());
+    auto table = parseMountInfo(contents.str());
+    auto* mount = mountHolding(table, real.string());
     if (!mount)
         return false;
     if (mount->mountPoint == "/snap" || mount->mountPoint.starts_with("/snap/"))

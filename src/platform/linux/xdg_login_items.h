@@ -33,7 +33,7 @@ private:
 // by the Desktop Entry rules, so that no character of the path is taken as syntax.
 std::string desktopEntryExec(const std::string& program);
 
-// Read-only volumes through statvfs.
+// Read-only volumes through statvfs; the volume list is its subclasses'.
 class StatvfsVolumes : public Volumes {
 public:
     // The mount table (the form of /proc/self/mountinfo) and the block devices (/sys/block).

@@ -28,7 +28,7 @@ public:
         return icon;
     }
 
-    // Whether one of the program's windows is active; activating makes it so.
+    // Whether one of the program's windows is active, as the test sets it.
     bool active = false;
     std::int32_t pid = 4242;
     std::uint64_t heldModifiers = 0;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/desktop/user_notifications.h"
-#include "platform/ui/application.h"
+#include "platform/sim/sim_application.h"
 
 namespace platform::sim {
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/desktop/running_applications.h"
 #include "platform/ui/event.h"
 #include "platform/ui/image.h"
 
@@ -13,10 +14,6 @@ namespace platform {
 class ActionTarget;
 class Menu;
 class MenuRow;
-
-// Whether the program shows in the Dock and has a menu bar of its own (regular), shows in
-// neither (accessory), or may not be brought forward at all (prohibited).
-enum class ActivationPolicy { regular = 0, accessory = 1, prohibited = 2 };
 
 // The program as an application of the desktop: its activation, its end, its main menu and the
 // input it is handling. Main thread.
