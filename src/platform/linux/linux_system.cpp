@@ -6,6 +6,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/files/file_resources.h"
 #include "platform/files/system_paths.h"
+#include "platform/linux/dbus_single_instance.h"
 #include "platform/linux/linux_home_directory.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/linux/linux_script_runner.h"
@@ -13,8 +14,12 @@
 #include "platform/linux/passwd_user_account.h"
 #include "platform/linux/qt_alert_presenter.h"
 #include "platform/linux/qt_application.h"
+#include "platform/linux/qt_image_files.h"
 #include "platform/linux/qt_main_queue.h"
+#include "platform/linux/qt_rich_text.h"
 #include "platform/linux/qt_screens.h"
+#include "platform/linux/qt_status_bar.h"
+#include "platform/linux/qt_window.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_hot_keys.h"
 #include "platform/linux/x11_keyboard_input.h"
@@ -22,6 +27,7 @@
 #include "platform/linux/x11_window_server.h"
 #include "platform/linux/x11_window_system.h"
 #include "platform/linux/xdg_login_items.h"
+#include "platform/notification_center.h"
 #include "platform/text/date_format.h"
 #include "platform/ui/image.h"
 
@@ -39,7 +45,7 @@ std::string applicationDomainName(const Bundle& bundle) {
 
 LinuxSystem::LinuxSystem() {
     provide<Clock>(std::make_unique<RealClock>());
-    provide<MainQueue>(std::make_unique<QtMainQueue>());
+    auto& queue = provide<MainQueue>(std::make_unique<QtMainQueue>());
     provide<BackgroundQueue>(std::make_unique<ThreadPoolQueue>());
     provide<Log>(std::make_unique<StderrLog>());
     provide<SystemPaths>(std::make_unique<PlainSystemPaths>());
@@ -67,7 +73,13 @@ LinuxSystem::LinuxSystem() {
         std::make_unique<ApplicationDomains>(configFolder() / "other-domains"));
     provide<HomeDirectory>(std::make_unique<LinuxHomeDirectory>());
     provide<LocaleSettings>(std::make_unique<EnvironmentLocaleSettings>());
-    provide<Application>(std::make_unique<QtApplication>());
+    provide<Application>(std::make_unique<QtApplication>(get<NotificationCenter>()));
+    provide<TitledWindowSystem>(std::make_unique<QtTitledWindows>());
+    provide<RichTextSystem>(std::make_unique<QtRichTextSystem>());
+    provide<ImageFiles>(std::make_unique<QtImageFiles>());
+    provide<StatusBar>(std::make_unique<QtStatusBar>());
+    provide<SingleInstance>(std::make_unique<DBusSingleInstance>(
+        QString::fromStdString(applicationDomainName(bundle)), queue));
 }
 
 LinuxSystem::~LinuxSystem() {
