@@ -2,6 +2,7 @@
 #include "platform/desktop/login_items.h"
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/screens.h"
+#include "platform/desktop/single_instance.h"
 #include "platform/desktop/user_notifications.h"
 #include "platform/desktop/workspace.h"
 #include "platform/files/volumes.h"
@@ -42,6 +43,9 @@ Application& application() {
 }
 Fonts& fonts() {
     return facility<Fonts>();
+}
+SingleInstance& singleInstance() {
+    return facility<SingleInstance>();
 }
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/desktop/workspace.h"
 #include "platform/files/file_resources.h"
 #include "platform/files/system_paths.h"
+#include "platform/linux/dbus_single_instance.h"
 #include "platform/linux/dbus_user_notifications.h"
 #include "platform/linux/detached_launcher.h"
 #include "platform/linux/feed_updater.h"
@@ -21,8 +22,13 @@
 #include "platform/linux/mount_table_volumes.h"
 #include "platform/linux/passwd_user_account.h"
 #include "platform/linux/qt_alert_presenter.h"
+#include "platform/linux/qt_application.h"
+#include "platform/linux/qt_image_files.h"
 #include "platform/linux/qt_main_queue.h"
+#include "platform/linux/qt_rich_text.h"
 #include "platform/linux/qt_screens.h"
+#include "platform/linux/qt_status_bar.h"
+#include "platform/linux/qt_window.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_hot_keys.h"
 #include "platform/linux/x11_keyboard_input.h"
@@ -30,6 +36,7 @@
 #include "platform/linux/x11_window_server.h"
 #include "platform/linux/x11_window_system.h"
 #include "platform/linux/xdg_login_items.h"
+#include "platform/notification_center.h"
 #include "platform/text/date_format.h"
 #include "platform/ui/image.h"
 
@@ -56,7 +63,7 @@ std::string applicationName(const Bundle& bundle) {
 
 LinuxSystem::LinuxSystem() {
     provide<Clock>(std::make_unique<RealClock>());
-    provide<MainQueue>(std::make_unique<QtMainQueue>());
+    auto& queue = provide<MainQueue>(std::make_unique<QtMainQueue>());
     provide<BackgroundQueue>(std::make_unique<ThreadPoolQueue>());
     provide<Log>(std::make_unique<StderrLog>());
     provide<SystemPaths>(std::make_unique<PlainSystemPaths>());
@@ -99,6 +106,13 @@ LinuxSystem::LinuxSystem() {
     updates.openURL = [](const Url& url) { workspace().openURL(url); };
     updates.reveal = [](const Url& file) { workspace().activateFileViewerSelectingURLs({file}); };
     provide<SoftwareUpdate>(std::make_unique<FeedSoftwareUpdate>(std::move(updates)));
+    provide<Application>(std::make_unique<QtApplication>(get<NotificationCenter>()));
+    provide<TitledWindowSystem>(std::make_unique<QtTitledWindows>());
+    provide<RichTextSystem>(std::make_unique<QtRichTextSystem>());
+    provide<ImageFiles>(std::make_unique<QtImageFiles>());
+    provide<StatusBar>(std::make_unique<QtStatusBar>());
+    provide<SingleInstance>(std::make_unique<DBusSingleInstance>(
+        QString::fromStdString(applicationDomainName(bundle)), queue));
 }
 
 LinuxSystem::~LinuxSystem() {
