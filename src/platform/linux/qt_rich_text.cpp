@@ -43,9 +43,12 @@ std::vector<RichText::Run> runsOf(const QTextDocument& document) {
             auto fragment = it.fragment();
             if (!fragment.isValid() || fragment.length() <= 0)
                 continue;
+            auto format = fragment.charFormat();
+            TextAttributes attributes{foregroundOf(format)};
+            if (format.isAnchor() && !format.anchorHref().isEmpty())
+                attributes.link = format.anchorHref().toStdString();
             add(static_cast<std::size_t>(fragment.position()),
-                static_cast<std::size_t>(fragment.length()),
-                TextAttributes{foregroundOf(fragment.charFormat())});
+                static_cast<std::size_t>(fragment.length()), std::move(attributes));
         }
     auto end = static_cast<std::size_t>(std::max(document.characterCount() - 1, 0));
     if (end > covered)
@@ -104,12 +107,12 @@ double QtRichTextSystem::boundingHeight(const RichText& text, double width) {
 }
 
 void applyForegroundColors(const RichText& text, QTextDocument& document, bool darkAppearance,
-                           Color labelColor) {
+                           Color labelColor, std::optional<Color> linkColor) {
     QTextCursor cursor(&document);
     auto last = std::max(document.characterCount() - 1, 0);
     for (const auto& run : text.runs()) {
         const auto& foreground = run.attributes.foregroundColor;
-        if (!foreground)
+        if (!foreground && !run.attributes.underline)
             continue;
         auto start = std::min(static_cast<int>(run.range.location), last);
         auto end = std::min(static_cast<int>(run.range.end()), last);
@@ -118,7 +121,11 @@ void applyForegroundColors(const RichText& text, QTextDocument& document, bool d
         cursor.setPosition(start);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
         QTextCharFormat format;
-        format.setForeground(toQColor(foreground->resolved(darkAppearance, labelColor)));
+        if (foreground)
+            format.setForeground(
+                toQColor(foreground->resolved(darkAppearance, labelColor, linkColor)));
+        if (run.attributes.underline)
+            format.setFontUnderline(true);
         cursor.mergeCharFormat(format);
     }
 }

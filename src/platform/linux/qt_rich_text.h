@@ -28,8 +28,9 @@ public:
     double boundingHeight(const RichText& text, double width) override;
 };
 
-// Sets the text's foreground colours on a copy of its document for an appearance.
+// Sets the text's foreground colours and underlines on a copy of its document for an
+// appearance; the link colour is the label colour when none is given.
 void applyForegroundColors(const RichText& text, QTextDocument& document, bool darkAppearance,
-                           Color labelColor);
+                           Color labelColor, std::optional<Color> linkColor = {});
 
 } // namespace platform::linux_desktop

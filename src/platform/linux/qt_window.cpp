@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "platform/desktop/workspace.h"
 #include "platform/linux/qt_rich_text.h"
 #include "platform/linux/qt_screens.h"
 
@@ -39,6 +40,15 @@ public:
         browser_ = new QTextBrowser(this);
         browser_->setFrameShape(QFrame::NoFrame);
         browser_->setOpenLinks(false);
+        // Links open through the workspace, as the desktop opens them; a relative one names a
+        // file beside the document.
+        QObject::connect(browser_, &QTextBrowser::anchorClicked, browser_,
+                         [browser = browser_](const QUrl& url) {
+                             auto target = browser->document()->baseUrl().resolved(url);
+                             auto text = target.toString(QUrl::FullyEncoded).toStdString();
+                             if (auto parsed = Url::parse(text))
+                                 workspace().openURL(*parsed);
+                         });
         browser_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         browser_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         browser_->setLineWrapMode(QTextEdit::WidgetWidth);
@@ -91,7 +101,8 @@ private:
             document->setPlainText(QString::fromStdString(text_.string()));
         }
         document->setDocumentMargin(inset_.width);
-        applyForegroundColors(text_, *document, dark, toColor(palette.color(QPalette::Text)));
+        applyForegroundColors(text_, *document, dark, toColor(palette.color(QPalette::Text)),
+                              toColor(palette.color(QPalette::Link)));
         document->setParent(browser_);
         auto* previous = shown_;
         shown_ = document.release();

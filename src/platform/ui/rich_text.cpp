@@ -6,12 +6,14 @@
 
 namespace platform {
 
-Color TextColor::resolved(bool darkAppearance, Color label) const {
+Color TextColor::resolved(bool darkAppearance, Color label, std::optional<Color> link) const {
     switch (kind) {
     case Kind::srgb:
         return color;
     case Kind::appearancePair:
         return darkAppearance ? darkColor : color;
+    case Kind::link:
+        return link.value_or(label);
     case Kind::label:
         break;
     }
@@ -45,7 +47,7 @@ void RichText::splitAt(std::size_t position) {
     }
 }
 
-void RichText::setForegroundColor(TextRange range, TextColor color) {
+void RichText::change(TextRange range, const std::function<void(TextAttributes&)>& apply) {
     range.length = std::min(range.length, length() - std::min(range.location, length()));
     if (range.length == 0)
         return;
@@ -53,7 +55,22 @@ void RichText::setForegroundColor(TextRange range, TextColor color) {
     splitAt(range.end());
     for (auto& run : runs_)
         if (run.range.location >= range.location && run.range.end() <= range.end())
-            run.attributes.foregroundColor = color;
+            apply(run.attributes);
+}
+
+void RichText::setForegroundColor(TextRange range, TextColor color) {
+    change(range, [&](TextAttributes& attributes) { attributes.foregroundColor = color; });
+}
+
+void RichText::enumerateLink(
+    const std::function<void(const std::optional<std::string>&, TextRange)>& visitor) const {
+    auto runs = runs_;
+    for (const auto& run : runs)
+        visitor(run.attributes.link, run.range);
+}
+
+void RichText::setUnderline(TextRange range, bool underline) {
+    change(range, [&](TextAttributes& attributes) { attributes.underline = underline; });
 }
 
 RichTextSystem& richTextSystem() {

@@ -14,10 +14,10 @@
 
 namespace platform {
 
-// A colour of text: one sRGB colour, a pair of them for the light and the dark appearance, or
-// the system's label colour (the text colour of the appearance shown).
+// A colour of text: one sRGB colour, a pair of them for the light and the dark appearance, the
+// system's label colour (the text colour of the appearance shown) or its link colour.
 struct TextColor {
-    enum class Kind { srgb, appearancePair, label };
+    enum class Kind { srgb, appearancePair, label, link };
     Kind kind = Kind::label;
     // The sRGB colour, or the pair's colour for the light appearance.
     Color color;
@@ -27,8 +27,10 @@ struct TextColor {
     static TextColor srgb(Color color) { return {Kind::srgb, color, color}; }
     static TextColor pair(Color light, Color dark) { return {Kind::appearancePair, light, dark}; }
     static TextColor labelColor() { return {}; }
-    // The colour to draw in the appearance, given the appearance's label colour.
-    Color resolved(bool darkAppearance, Color label) const;
+    static TextColor linkColor() { return {Kind::link, {}, {}}; }
+    // The colour to draw in the appearance, given the appearance's label colour and link colour
+    // (the label colour when none is given).
+    Color resolved(bool darkAppearance, Color label, std::optional<Color> link = {}) const;
     friend bool operator==(const TextColor&, const TextColor&) = default;
 };
 
@@ -44,6 +46,9 @@ struct TextRange {
 // stays as the document has it.
 struct TextAttributes {
     std::optional<TextColor> foregroundColor;
+    // The URL text of a link.
+    std::optional<std::string> link;
+    bool underline = false;
     friend bool operator==(const TextAttributes&, const TextAttributes&) = default;
 };
 
@@ -78,10 +83,16 @@ public:
     void enumerateForegroundColor(
         const std::function<void(const std::optional<TextColor>&, TextRange)>& visitor) const;
     void setForegroundColor(TextRange range, TextColor color);
+    // Calls the visitor for each run with its link (none where there is no link).
+    void enumerateLink(
+        const std::function<void(const std::optional<std::string>&, TextRange)>& visitor) const;
+    void setUnderline(TextRange range, bool underline);
 
 private:
     // Splits the run that holds the position, so that a run starts there.
     void splitAt(std::size_t position);
+    // Changes the attributes of the runs in the range, split at its ends.
+    void change(TextRange range, const std::function<void(TextAttributes&)>& apply);
 
     std::string string_;
     std::vector<Run> runs_;
