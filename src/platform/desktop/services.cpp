@@ -83,6 +83,18 @@ void Services::perform(std::string message, Pasteboard pasteboard, std::string u
         reply(std::move(error));
 }
 
+Pasteboard pasteboardOf(const ServiceRequest& request) {
+    TransferItem item;
+    item.setData(ContentType::url(), request.uriList);
+    return {{std::move(item)}};
+}
+
+void serveSingleInstanceRequests(SingleInstance& channel) {
+    channel.setServiceHandler([](ServiceRequest request, SingleInstance::ServiceReply reply) {
+        services().perform(request.message, pasteboardOf(request), "", std::move(reply));
+    });
+}
+
 Services& services() {
     return System::current().sharedInstance<Services>([] { return std::make_unique<Services>(); });
 }

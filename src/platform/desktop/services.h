@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/desktop/single_instance.h"
 #include "platform/desktop/transfer_item.h"
 #include "platform/text/url.h"
 
@@ -51,6 +52,12 @@ private:
     std::vector<Request> waiting_;
 };
 
+// The services of the installed system, made on first use.
 Services& services();
+
+// The pasteboard of a request: one item holding the request's URL list.
+Pasteboard pasteboardOf(const ServiceRequest& request);
+// Hands the service requests that later launches send over the channel to services().
+void serveSingleInstanceRequests(SingleInstance& channel);
 
 } // namespace platform

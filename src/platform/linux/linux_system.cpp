@@ -6,6 +6,7 @@
 #include "platform/defaults/bundle.h"
 #include "platform/defaults/file_defaults_domain.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/desktop/single_instance.h"
 #include "platform/desktop/workspace.h"
 #include "platform/files/file_resources.h"
 #include "platform/files/system_paths.h"
@@ -101,7 +102,9 @@ LinuxSystem::LinuxSystem() {
     notifications.applicationName = QString::fromStdString(applicationName(bundle));
     provide<UserNotificationCenter>(std::make_unique<DBusUserNotificationCenter>(
         [] { return QDBusConnection::sessionBus(); }, std::move(notifications)));
-    provide<ApplicationLauncher>(std::make_unique<DetachedLauncher>(nullptr));
+    // The copy takes the program's name on the session bus: this process gives it up first.
+    provide<ApplicationLauncher>(
+        std::make_unique<DetachedLauncher>([] { singleInstance().release(); }));
     FeedUpdaterOptions updates;
     updates.openURL = [](const Url& url) { workspace().openURL(url); };
     updates.reveal = [](const Url& file) { workspace().activateFileViewerSelectingURLs({file}); };
