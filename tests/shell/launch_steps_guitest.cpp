@@ -9,23 +9,13 @@
 #include "platform/linux/dbus_single_instance.h"
 #include "platform/main_queue.h"
 #include "support/private_bus.h"
+#include "support/qt_wait.h"
 #include "support/temp_dir.h"
 #include "system/add_to_items_service.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 struct Outcome {
     int exitStatus = -1;
@@ -70,7 +60,8 @@ protected:
         process.setProcessEnvironment(environment);
         process.start(REVELA_LAUNCH_CLIENT, arguments);
         // This program serves the request while the other waits for the answer.
-        bool ended = waitUntil([&] { return process.state() == QProcess::NotRunning; });
+        bool ended = waitUntil([&] { return process.state() == QProcess::NotRunning; },
+                               std::chrono::seconds(20));
         EXPECT_TRUE(ended);
         if (!ended)
             process.kill();
@@ -103,7 +94,7 @@ TEST_F(TwoLaunches, TheNewInstanceMarkerSkipsTheHandOver) {
     auto file = dir.write("Notes.txt", "notes");
     auto outcome = launch({"--add-to-items", QString::fromStdString(file.string())}, true);
     EXPECT_EQ(outcome.exitStatus, 2) << outcome.errors;
-    waitUntil([] { return false; }, 300);
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_FALSE(fs::exists(items())) << "nothing reached the running copy";
 }
 

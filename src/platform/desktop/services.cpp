@@ -39,15 +39,7 @@ std::vector<Url> Pasteboard::readFileURLs() const {
         const auto* list = item.data(ContentType::url());
         if (!list)
             continue;
-        std::string_view text = *list;
-        while (!text.empty()) {
-            auto end = text.find('\n');
-            auto line = text.substr(0, end);
-            text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-            if (line.ends_with('\r'))
-                line.remove_suffix(1);
-            if (line.empty() || line.starts_with('#'))
-                continue;
+        for (auto line : uriListLines(*list)) {
             if (!isAbsoluteURL(line))
                 return {};
             auto url = *Url::parse(line);

@@ -12,6 +12,7 @@
 
 #include "platform/linux/dbus_user_notifications.h"
 #include "support/private_bus.h"
+#include "support/qt_wait.h"
 
 using namespace std::chrono_literals;
 using platform::NotificationRequest;
@@ -22,17 +23,6 @@ namespace {
 QString uniqueName(const char* prefix) {
     static std::atomic<int> counter = 0;
     return QString("%1-%2").arg(prefix).arg(counter++);
-}
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeout.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // A stand-in for the desktop's notification server on a private bus, answering on a thread of

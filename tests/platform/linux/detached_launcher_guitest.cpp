@@ -4,20 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/detached_launcher.h"
+#include "support/qt_wait.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 std::string contents(const std::filesystem::path& path) {
     std::ifstream in(path);

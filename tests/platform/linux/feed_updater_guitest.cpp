@@ -17,6 +17,7 @@
 #include "platform/network/update_signature.h"
 #include "platform/text/base64.h"
 #include "support/info_keys.h"
+#include "support/qt_wait.h"
 #include "support/reporting_daemon.h"
 #include "support/temp_dir.h"
 #include "support/test_data.h"
@@ -28,18 +29,6 @@ using platform::linux_desktop::FeedUpdaterOptions;
 namespace signing = platform::update_signature;
 
 namespace {
-
-// Runs the event loop until the condition holds; false after the timeout.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeout.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // The loopback server of tests/platform/linux/tools/update_server.py, serving a folder.
 class UpdateServer {
