@@ -1,8 +1,8 @@
 #include "shell/qvrt_relocation.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/desktop/application_launcher.h"
@@ -70,8 +70,8 @@ std::optional<platform::Url> applicationsFolder() {
     std::error_code error;
     auto system = platform::systemPath("/opt");
     auto user = platform::homeDirectory() + "/Applications";
-    bool systemUsable =
-        std::filesystem::is_directory(system, error) && faccessat(AT_FDCWD, system.c_str(), W_OK, AT_EACCESS) == 0;
+    bool systemUsable = std::filesystem::is_directory(system, error) &&
+                        faccessat(AT_FDCWD, system.c_str(), W_OK, AT_EACCESS) == 0;
     std::string candidate = systemUsable ? system : user;
     if (candidate.empty())
         return std::nullopt;
