@@ -5,40 +5,94 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
 #include <X11/Xlib.h>
-#include <unistd.h>
 
 #include "platform/defaults/bundle.h"
 #include "platform/desktop/screens.h"
 #include "platform/input/event_modifiers.h"
 #include "platform/linux/qt_images.h"
 #include "platform/linux/x11_display.h"
+#include "platform/notification_center.h"
+#include "platform/ui/window.h"
 
 namespace platform::linux_desktop {
 
 namespace {
 
+// Posts the window notifications for the events of top-level widgets. It reacts to those
+// events alone, never to a pass of the event loop, so an idle program posts nothing.
+class WindowEventWatcher : public QObject {
+public:
+    explicit WindowEventWatcher(NotificationCenter& center) : center_(center) {
+        qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        center_.post(applicationDidBecomeActiveNotification);
+                });
+    }
+    ~WindowEventWatcher() override {
+        if (qApp)
+            qApp->removeEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto type = event->type();
+        if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowStateChange &&
+            type != QEvent::Close)
+            return false;
+        if (!watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow())
+            return false;
+        center_.post(type == QEvent::Close ? windowWillCloseNotification
+                                           : windowDidUpdateNotification);
+        return false;
+    }
+
+private:
+    NotificationCenter& center_;
+};
+
+bool isTitled(const QWidget& widget) {
+    auto type = widget.windowType();
+    if (type != Qt::Window && type != Qt::Dialog)
+        return false;
+    auto flags = widget.windowFlags();
+    return !(flags & (Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint));
+}
+
+std::string infoText(std::string_view key) {
+    auto value = mainBundle().objectForInfoDictionaryKey(key);
+    if (value && value->asString())
+        return *value->asString();
+    return {};
+}
+
 // Activates the next top-level window shown, once.
 class NextWindowActivator : public QObject {
 public:
+    ~NextWindowActivator() override {
+        if (armed_ && qApp)
+            qApp->removeEventFilter(this);
+    }
     void arm() {
         if (!armed_)
             qApp->installEventFilter(this);
         armed_ = true;
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget->isWindow() && !(widget->windowFlags() & Qt::ToolTip) &&
-                widget->windowType() != Qt::Popup) {
-                qApp->removeEventFilter(this);
-                armed_ = false;
-                widget->raise();
-                widget->activateWindow();
-            }
-        }
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow() || widget->windowType() == Qt::Popup ||
+            widget->windowType() == Qt::ToolTip)
+            return false;
+        qApp->removeEventFilter(this);
+        armed_ = false;
+        widget->raise();
+        widget->activateWindow();
         return false;
     }
 
@@ -61,25 +115,24 @@ std::uint64_t modifiersOfXState(unsigned state) {
     return flags;
 }
 
-QtApplication::QtApplication(X11Display& x11)
-    : x11_(x11), activator_(std::make_unique<NextWindowActivator>()) {}
+QtApplication::QtApplication(NotificationCenter& center, X11Display& x11)
+    : watcher_(std::make_unique<WindowEventWatcher>(center)), x11_(x11),
+      activator_(std::make_unique<NextWindowActivator>()) {}
 
-QtApplication::~QtApplication() {
-    qApp->removeEventFilter(activator_.get());
-}
+QtApplication::~QtApplication() = default;
 
 void QtApplication::activate() {
-    QWidget* shown = nullptr;
+    QWidget* last = nullptr;
     for (auto* widget : QApplication::topLevelWidgets())
         if (widget->isVisible() && widget->windowType() != Qt::Popup &&
-            widget->windowType() != Qt::ToolTip &&
-            !widget->testAttribute(Qt::WA_X11NetWmWindowTypeDock))
-            shown = widget;
-    if (shown) {
-        shown->raise();
-        shown->activateWindow();
-    }
-    static_cast<NextWindowActivator*>(activator_.get())->arm();
+            widget->windowType() != Qt::ToolTip) {
+            widget->raise();
+            last = widget;
+        }
+    if (last)
+        last->activateWindow();
+    else
+        static_cast<NextWindowActivator*>(activator_.get())->arm();
 }
 
 bool QtApplication::isActive() const {
@@ -91,14 +144,15 @@ void QtApplication::terminate() {
 }
 
 std::int32_t QtApplication::processIdentifier() const {
-    return static_cast<std::int32_t>(::getpid());
+    return static_cast<std::int32_t>(QCoreApplication::applicationPid());
 }
 
 std::uint64_t QtApplication::modifierFlags() const {
+    // Asks the X server, so keys pressed while another client had the focus count too.
     Display* display = x11_.display();
     if (!display)
         return 0;
-    Window root, child;
+    ::Window root, child;
     int rootX, rootY, x, y;
     unsigned mask = 0;
     XQueryPointer(display, x11_.root(), &root, &child, &rootX, &rootY, &x, &y, &mask);
@@ -106,10 +160,7 @@ std::uint64_t QtApplication::modifierFlags() const {
 }
 
 std::optional<Image> QtApplication::applicationIconImage() {
-    auto name = mainBundle().objectForInfoDictionaryKey("CFBundleIconFile");
-    if (!name || !name->asString() || name->asString()->empty())
-        return std::nullopt;
-    std::string base = *name->asString();
+    std::string base = infoText("CFBundleIconFile");
     if (base.ends_with(".svg"))
         base.resize(base.size() - 4);
     if (base.empty() || base.find('/') != std::string::npos)
@@ -124,6 +175,39 @@ std::optional<Image> QtApplication::applicationIconImage() {
     if (image.isNull())
         return std::nullopt;
     return imageFromQImage(image, scale);
+}
+
+std::vector<WindowState> QtApplication::windows() const {
+    std::vector<WindowState> states;
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        bool minimized = widget->isMinimized() && widget->isVisible();
+        std::uint64_t style = 0;
+        if (isTitled(*widget))
+            style = window_style::titled | window_style::closable | window_style::miniaturizable;
+        states.push_back({style, widget->isVisible() && !minimized, minimized});
+    }
+    return states;
+}
+
+void QtApplication::orderFrontStandardAboutPanel() {
+    auto name = infoText("CFBundleName");
+    if (name.empty())
+        name = "Pomodeck Revela";
+    auto version = infoText("CFBundleShortVersionString");
+    auto build = infoText("CFBundleVersion");
+    QString text = QString::fromStdString(name);
+    if (!version.empty()) {
+        text += QStringLiteral("\nVersion ") + QString::fromStdString(version);
+        if (!build.empty())
+            text += QStringLiteral(" (") + QString::fromStdString(build) + QStringLiteral(")");
+    }
+    auto* panel = new QMessageBox(QMessageBox::NoIcon,
+                                  QStringLiteral("About ") + QString::fromStdString(name), text);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setModal(false);
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
 }
 
 } // namespace platform::linux_desktop

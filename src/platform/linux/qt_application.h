@@ -6,20 +6,26 @@
 
 class QObject;
 
+namespace platform {
+class NotificationCenter;
+}
+
 namespace platform::linux_desktop {
 
 class X11Display;
 
-// The program as a Qt application on X11.
+// The QApplication: active while one of its windows is; activating raises its shown windows and
+// asks the window manager to activate one (_NET_ACTIVE_WINDOW), or else the next it shows.
+// Its windows are the top-level widgets; a decorated one is titled. There is no Dock: the
+// policy is kept and told, and changes nothing (titled windows are in the task bar anyway).
+// Shown, hidden, minimised, restored and closing windows post the window notifications, and
+// turning active posts the activation notification, on the centre it is given.
 class QtApplication : public Application {
 public:
-    explicit QtApplication(X11Display& x11);
+    QtApplication(NotificationCenter& center, X11Display& x11);
     ~QtApplication() override;
 
-    // Raises our window in front and asks the window manager to activate it
-    // (_NET_ACTIVE_WINDOW); without one, the next window the program shows is activated.
     void activate() override;
-    // While one of its windows is active.
     bool isActive() const override;
     // Leaves the event loop once the current event is handled.
     void terminate() override;
@@ -29,8 +35,13 @@ public:
     // The bundle's icon ("CFBundleIconFile", an SVG in its icons folder), 16 points at the
     // screen's scale.
     std::optional<Image> applicationIconImage() override;
+    std::vector<WindowState> windows() const override;
+    // The desktop has no hiding of a whole program.
+    bool isHidden() const override { return false; }
+    void orderFrontStandardAboutPanel() override;
 
 private:
+    std::unique_ptr<QObject> watcher_;
     X11Display& x11_;
     std::unique_ptr<QObject> activator_;
 };
