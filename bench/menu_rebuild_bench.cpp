@@ -49,11 +49,13 @@ std::vector<MenuItem> makeItems(TempDir& dir) {
     static const char* extensions[] = {".txt", ".pdf", ".png", ".odt", ".sh", ".html",
                                        ".mp3", ".zip", ".csv", ".jpg", ".c",  ".desktop"};
     static const MenuItemKind::Case kinds[] = {
-        MenuItemKind::separator,   MenuItemKind::recentItems,  MenuItemKind::sleep,
-        MenuItemKind::restart,     MenuItemKind::aboutThisMac, MenuItemKind::forceQuit,
-        MenuItemKind::systemPrefs, MenuItemKind::lockScreen,   MenuItemKind::mountedVolumes};
-    std::vector<MenuItem> made;
-    for (int i = 0; i < itemCount; ++i) {
+        MenuItemKind::separator,   MenuItemKind::recentItems, MenuItemKind::sleep,
+        MenuItemKind::restart,     MenuItemKind::dockMenu,    MenuItemKind::shutdown,
+        MenuItemKind::systemPrefs, MenuItemKind::lockScreen,  MenuItemKind::mountedVolumes};
+    // A menu has one About and one Force Quit row, whose alternates ask the desktop.
+    std::vector<MenuItem> made{MenuItem(MenuItemKind::aboutThisMac),
+                               MenuItem(MenuItemKind::forceQuit)};
+    for (int i = static_cast<int>(made.size()); i < itemCount; ++i) {
         if (i % 10 == 9) {
             made.emplace_back(kinds[(i / 10) % std::size(kinds)]);
         } else if (i % 10 == 8) {

@@ -240,10 +240,22 @@ GioWorkspace::urlForApplicationWithBundleIdentifier(std::string_view identifier)
     if (identifier.empty() || identifier.find('/') != std::string_view::npos ||
         identifier.starts_with("."))
         return std::nullopt;
-    std::string id = std::string(identifier) + ".desktop";
-    for (auto& entry : services_.entries.entries())
-        if (entry.id == id)
-            return Url::fileURLWithPath(entry.file, false);
+    // The one file that can hold the ID, in the first data folder that has it: no walk of every
+    // entry.
+    DesktopEntryFile file{std::string(identifier) + ".desktop", {}};
+    for (auto& folder : xdgDataFolders()) {
+        file.path = folder / "applications" / file.id;
+        std::error_code error;
+        if (!std::filesystem::exists(file.path, error))
+            continue;
+        auto data = readSmallRegularFile(file.path, maximumDesktopEntrySize);
+        if (!data)
+            return std::nullopt;
+        auto reading = readDesktopEntry(*data, file);
+        if (reading.kind != DesktopEntryReading::Kind::application)
+            return std::nullopt;
+        return Url::fileURLWithPath(reading.entry.file, false);
+    }
     return std::nullopt;
 }
 
