@@ -37,7 +37,7 @@ std::string applicationDomainName(const Bundle& bundle) {
 
 LinuxSystem::LinuxSystem() {
     provide<Clock>(std::make_unique<RealClock>());
-    provide<MainQueue>(std::make_unique<QtMainQueue>());
+    auto& queue = provide<MainQueue>(std::make_unique<QtMainQueue>());
     provide<BackgroundQueue>(std::make_unique<ThreadPoolQueue>());
     provide<Log>(std::make_unique<StderrLog>());
     provide<SystemPaths>(std::make_unique<PlainSystemPaths>());
@@ -47,9 +47,10 @@ LinuxSystem::LinuxSystem() {
     provide<HotKeys>(std::make_unique<X11HotKeys>());
     provide<KeyboardInput>(std::make_unique<X11KeyboardInput>());
     auto& x11 = provide<X11Display>(std::make_unique<X11Display>());
-    provide<Screens>(std::make_unique<QtScreens>());
-    auto& windows = provide<WindowServer>(std::make_unique<X11WindowServer>(x11));
-    provide<WindowSystem>(std::make_unique<X11WindowSystem>(x11, windows));
+    provide<Screens>(std::make_unique<QtScreens>(get<NotificationCenter>()));
+    auto& windows = provide<WindowServer>(
+        std::make_unique<X11WindowServer>(x11, queue, get<WorkspaceNotificationCenter>()));
+    provide<WindowSystem>(std::make_unique<X11WindowSystem>(x11, windows, queue));
     provide<Pointer>(std::make_unique<X11Pointer>(x11));
     provide<LoginItems>(std::make_unique<XdgLoginItems>());
     provide<Volumes>(std::make_unique<StatvfsVolumes>());

@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/desktop/workspace.h"
 #include "platform/linux/qt_screens.h"
-#include "platform/main_queue.h"
 
 namespace platform::linux_desktop {
 
@@ -17,13 +15,11 @@ namespace {
 constexpr double syntheticBarHeight = 24;
 constexpr long allDesktops = 0xFFFFFFFF;
 constexpr ConnectionID connectionID = 1;
-
-void postWorkspace(const std::string& name) {
-    mainQueue().post([name] { workspaceNotificationCenter().post(name); });
-}
 } // namespace
 
-X11WindowServer::X11WindowServer(X11Display& x11) : x11_(x11) {
+X11WindowServer::X11WindowServer(X11Display& x11, MainQueue& queue,
+                                 WorkspaceNotificationCenter& workspace)
+    : x11_(x11), queue_(queue), workspace_(workspace) {
     Display* display = x11_.display();
     if (!display)
         return;
@@ -46,6 +42,11 @@ X11WindowServer::X11WindowServer(X11Display& x11) : x11_(x11) {
 X11WindowServer::~X11WindowServer() {
     if (listener_)
         x11_.removeListener(listener_);
+}
+
+void X11WindowServer::announce(const std::string& name) {
+    // The queue is destroyed before the centre, and drops what it has not run.
+    queue_.post([&workspace = workspace_, name] { workspace.post(name); });
 }
 
 void X11WindowServer::consider(Window window) {
@@ -106,7 +107,7 @@ void X11WindowServer::readDesktops() {
     auto previous = currentDesktop_;
     currentDesktop_ = current && !current->empty() ? std::optional((*current)[0]) : std::nullopt;
     if (previous != currentDesktop_)
-        postWorkspace(activeSpaceChangedNotification);
+        announce(activeSpaceChangedNotification);
 }
 
 void X11WindowServer::readActiveWindow() {
@@ -127,12 +128,12 @@ void X11WindowServer::readActiveWindow() {
     }
     if (pid != activePid_) {
         activePid_ = pid;
-        postWorkspace(applicationActivatedNotification);
+        announce(applicationActivatedNotification);
     }
     if (fullScreen != activeFullScreen_) {
         activeFullScreen_ = fullScreen;
         // Going full screen or back changes whether the Space shows a menu bar.
-        postWorkspace(activeSpaceChangedNotification);
+        announce(activeSpaceChangedNotification);
     }
 }
 

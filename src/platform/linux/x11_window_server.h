@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/desktop/window_server.h"
+#include "platform/desktop/workspace.h"
 #include "platform/linux/x11_display.h"
+#include "platform/main_queue.h"
 
 class QScreen;
 
@@ -17,10 +19,11 @@ namespace platform::linux_desktop {
 // round trips. Menu bars are each screen's top panel (an EWMH dock along its top edge), or a
 // 24-point bar at the top edge of a screen without one; they are listed as windows of the
 // owner "Window Server" at the main-menu level. Spaces are the EWMH desktops; the menu bar is
-// hidden on the current desktop while its active window is full screen.
+// hidden on the current desktop while its active window is full screen. Changes are announced on
+// the workspace centre through the main queue of the system that owns this window server.
 class X11WindowServer : public WindowServer {
 public:
-    explicit X11WindowServer(X11Display& x11);
+    X11WindowServer(X11Display& x11, MainQueue& queue, WorkspaceNotificationCenter& workspace);
     ~X11WindowServer() override;
 
     std::optional<PlistValue> copyWindowInfo(std::uint32_t option, WindowID window) override;
@@ -47,6 +50,7 @@ private:
     };
 
     void handle(_XEvent& event);
+    void announce(const std::string& name);
     void readDesktops();
     void readActiveWindow();
     void readClientList();
@@ -56,6 +60,8 @@ private:
     std::optional<PlistValue> spacesOf(WindowID window);
 
     X11Display& x11_;
+    MainQueue& queue_;
+    WorkspaceNotificationCenter& workspace_;
     std::uint64_t listener_ = 0;
     std::map<XWindow, Dock> docks_;
     std::set<XWindow> notDocks_;

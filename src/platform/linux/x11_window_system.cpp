@@ -14,7 +14,6 @@
 #include "platform/linux/qt_screens.h"
 #include "platform/linux/x11_connection.h"
 #include "platform/linux/x11_window_server.h"
-#include "platform/main_queue.h"
 
 namespace platform::linux_desktop {
 
@@ -259,7 +258,7 @@ void X11PanelPeer::handleButton(unsigned button, int x, int y) {
     double ratio = desktop::pixelRatio();
     MouseEvent mouse{{x / ratio, panel_.frame().height - y / ratio}};
     // The press may run a menu's own event loop; not from inside the X event dispatch.
-    mainQueue().post([weak, right, mouse] {
+    system_.queue().post([weak, right, mouse] {
         auto panel = weak.lock();
         if (!panel || !panel->isVisible() || panel->ignoresMouseEvents() || !panel->contentView())
             return;
@@ -270,8 +269,8 @@ void X11PanelPeer::handleButton(unsigned button, int x, int y) {
     });
 }
 
-X11WindowSystem::X11WindowSystem(X11Display& x11, X11WindowServer& server)
-    : x11_(x11), server_(server) {
+X11WindowSystem::X11WindowSystem(X11Display& x11, X11WindowServer& server, MainQueue& queue)
+    : x11_(x11), server_(server), queue_(queue) {
     server_.setDockStackingHandler([this] { restack(); });
     listener_ = x11_.addListener([this](XEvent& event) {
         if (event.type != ButtonPress)

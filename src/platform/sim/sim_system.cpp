@@ -34,7 +34,7 @@ SimSystem::SimSystem() {
     provide<FileResources>(std::make_unique<SimFileResources>());
     provide<HotKeys>(std::make_unique<SimHotKeys>());
     provide<KeyboardInput>(std::make_unique<SimKeyboardInput>(get<SimMainQueue>()));
-    provide<Screens>(std::make_unique<SimScreens>());
+    provide<Screens>(std::make_unique<SimScreens>(get<NotificationCenter>()));
     provide<WindowServer>(std::make_unique<SimWindowServer>());
     provide<WindowSystem>(std::make_unique<SimWindowSystem>());
     provide<Pointer>(std::make_unique<SimPointer>());
