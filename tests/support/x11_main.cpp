@@ -1,13 +1,29 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
 
 #include "platform/linux/linux_system.h"
 #include "support/lsan_suppressions.h"
 #include "support/temp_dir.h"
+#include "support/user_desktop.h"
 #include "support/x11_test.h"
 #include "support/x_server.h"
+
+namespace {
+std::optional<UserDesktop>& desktop() {
+    static std::optional<UserDesktop> running;
+    return running;
+}
+} // namespace
+
+UserDesktop* userDesktop() {
+    return desktop() ? &*desktop() : nullptr;
+}
 
 bool pumpEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     QElapsedTimer timer;
@@ -41,6 +57,18 @@ int main(int argc, char** argv) {
     // nothing can suspend, restart or log out the machine. Tests of the peers use private buses.
     setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/revela-test-bus", 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/revela-test-bus", 1);
+    const char* choice = std::getenv("REVELA_X11_DESKTOP");
+    if (!choice || std::strcmp(choice, "bare") != 0) {
+        try {
+            desktop().emplace();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
+        std::fprintf(stderr, "x11 tests on %s with Openbox and tint2\n", server.display().c_str());
+    } else {
+        std::fprintf(stderr, "x11 tests on %s, a bare server\n", server.display().c_str());
+    }
     int result;
     {
         QApplication app(argc, argv);
@@ -48,5 +76,6 @@ int main(int argc, char** argv) {
         result = RUN_ALL_TESTS();
         platform::System::install(nullptr);
     }
+    desktop().reset();
     return result;
 }

@@ -6,6 +6,22 @@
 
 // x11 test programs run on the Linux system, on a private X server that the program's main()
 // starts, with a QApplication on the xcb platform. Tests run on the Qt main thread.
+//
+// Before it builds the system, main() starts a desktop as users have it on that server: Openbox
+// and tint2 (support/user_desktop.h). With REVELA_X11_DESKTOP=bare it starts none, and tests
+// build fake desktops of their own; CTest runs every x11 program both ways.
+
+class UserDesktop;
+// The desktop that main() started; null on a bare server.
+UserDesktop* userDesktop();
+
+// For the first lines of a test that needs one kind of server.
+#define REVELA_NEEDS_USER_DESKTOP()                                                                \
+    if (!userDesktop())                                                                            \
+    GTEST_SKIP() << "needs Openbox and tint2; this run has a bare server"
+#define REVELA_NEEDS_BARE_SERVER()                                                                 \
+    if (userDesktop())                                                                             \
+    GTEST_SKIP() << "needs a server without a window manager (REVELA_X11_DESKTOP=bare)"
 
 // Processes Qt events until the condition holds or the time is up; returns the condition.
 bool pumpEventsUntil(const std::function<bool()>& condition,
