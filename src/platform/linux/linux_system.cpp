@@ -39,14 +39,14 @@ LinuxSystem::LinuxSystem() {
     provide<Clock>(std::make_unique<RealClock>());
     auto& queue = provide<MainQueue>(std::make_unique<QtMainQueue>());
     provide<BackgroundQueue>(std::make_unique<ThreadPoolQueue>());
-    provide<Log>(std::make_unique<StderrLog>());
+    auto& log = provide<Log>(std::make_unique<StderrLog>());
     provide<SystemPaths>(std::make_unique<PlainSystemPaths>());
     provide<UserAccount>(std::make_unique<PasswdUserAccount>());
     provide<FileResources>(
         std::make_unique<MountTableFileResources>("/proc/self/mountinfo", "/dev/disk/by-label"));
     provide<HotKeys>(std::make_unique<X11HotKeys>());
     provide<KeyboardInput>(std::make_unique<X11KeyboardInput>());
-    auto& x11 = provide<X11Display>(std::make_unique<X11Display>());
+    auto& x11 = provide<X11Display>(std::make_unique<X11Display>(log));
     provide<Screens>(std::make_unique<QtScreens>(get<NotificationCenter>()));
     auto& windows = provide<WindowServer>(
         std::make_unique<X11WindowServer>(x11, queue, get<WorkspaceNotificationCenter>()));

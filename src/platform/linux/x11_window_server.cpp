@@ -20,20 +20,12 @@ constexpr ConnectionID connectionID = 1;
 X11WindowServer::X11WindowServer(X11Display& x11, MainQueue& queue,
                                  WorkspaceNotificationCenter& workspace)
     : x11_(x11), queue_(queue), workspace_(workspace) {
-    Display* display = x11_.display();
-    if (!display)
+    if (!x11_.display())
         return;
     x11_.selectInput(x11_.root(), PropertyChangeMask | SubstructureNotifyMask);
     listener_ = x11_.addListener([this](XEvent& event) { handle(event); });
-    Window rootReturn, parent;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, x11_.root(), &rootReturn, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count; ++i)
-            consider(children[i]);
-        if (children)
-            XFree(children);
-    }
+    for (auto window : x11_.topLevels())
+        consider(window);
     readClientList();
     readDesktops();
     readActiveWindow();
@@ -71,18 +63,14 @@ void X11WindowServer::updateDock(Window window) {
     auto it = docks_.find(window);
     if (it == docks_.end())
         return;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(x11_.display(), window, &attributes)) {
+    auto place = x11_.place(window);
+    if (!place) {
         docks_.erase(it);
         return;
     }
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(x11_.display(), window, x11_.root(), 0, 0, &x, &y, &child);
-    it->second.native = {static_cast<double>(x), static_cast<double>(y),
-                         static_cast<double>(attributes.width),
-                         static_cast<double>(attributes.height)};
-    it->second.viewable = attributes.map_state == IsViewable;
+    it->second.native = {static_cast<double>(place->x), static_cast<double>(place->y),
+                         static_cast<double>(place->width), static_cast<double>(place->height)};
+    it->second.viewable = place->viewable;
     auto desktop = x11_.cardinals(window, x11_.atom("_NET_WM_DESKTOP"), XA_CARDINAL);
     it->second.desktop = desktop && !desktop->empty() ? (*desktop)[0] & 0xFFFFFFFF : allDesktops;
 }
