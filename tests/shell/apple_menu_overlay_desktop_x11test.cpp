@@ -113,4 +113,19 @@ TEST_F(AppleMenuOverlayDesktopX11Test, AClickOnTheLogoOpensTheMenuBelowThePanel)
     EXPECT_TRUE(pumpEventsUntil([&] { return !menu->isVisible(); }));
 }
 
+TEST_F(AppleMenuOverlayDesktopX11Test, ADockRaisedOverThePanelIsStackedUnderItAgain) {
+    startWithMenu();
+    ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt(boxForPanel(30)); }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return panelAboveTheDock(); }));
+
+    desktop->raisePanelFrame();
+    // The server has raised it; the program has not yet read the event.
+    ASSERT_EQ(desktop->x().stacking().back(), desktop->panelFrame());
+    EXPECT_TRUE(pumpEventsUntil([&] { return panelAboveTheDock(); }));
+
+    // Clicks reach the panel again, not the dock.
+    ASSERT_EQ(runX11Command("xdotool mousemove 20 10 click 1"), 0);
+    EXPECT_TRUE(pumpEventsUntil([&] { return menu && menu->isVisible(); }));
+}
+
 } // namespace

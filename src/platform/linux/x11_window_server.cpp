@@ -71,8 +71,16 @@ void X11WindowServer::updateDock(Window window) {
     it->second.native = {static_cast<double>(place->x), static_cast<double>(place->y),
                          static_cast<double>(place->width), static_cast<double>(place->height)};
     it->second.viewable = place->viewable;
+    it->second.topLevel = place->topLevel;
     auto desktop = x11_.cardinals(window, x11_.atom("_NET_WM_DESKTOP"), XA_CARDINAL);
     it->second.desktop = desktop && !desktop->empty() ? (*desktop)[0] & 0xFFFFFFFF : allDesktops;
+}
+
+std::optional<Window> X11WindowServer::dockHeldBy(Window topLevel) const {
+    for (auto& [window, dock] : docks_)
+        if (dock.topLevel == topLevel)
+            return window;
+    return std::nullopt;
 }
 
 void X11WindowServer::forget(Window window) {
@@ -157,9 +165,22 @@ void X11WindowServer::handle(XEvent& event) {
         if (docks_.contains(event.xunmap.window))
             updateDock(event.xunmap.window);
         break;
-    case ConfigureNotify:
-        if (docks_.contains(event.xconfigure.window)) {
-            updateDock(event.xconfigure.window);
+    case ConfigureNotify: {
+        // A dock moves or restacks itself, or a window manager moves or restacks its frame.
+        auto dock = docks_.contains(event.xconfigure.window)
+                        ? std::optional(event.xconfigure.window)
+                        : dockHeldBy(event.xconfigure.window);
+        if (dock) {
+            updateDock(*dock);
+            if (dockStacking_)
+                dockStacking_();
+        }
+        break;
+    }
+    case ReparentNotify:
+        // A window manager has taken the dock into a frame, or given it back.
+        if (docks_.contains(event.xreparent.window)) {
+            updateDock(event.xreparent.window);
             if (dockStacking_)
                 dockStacking_();
         }

@@ -47,6 +47,7 @@ private:
         Rect native; // root coordinates, X11 pixels
         bool viewable = false;
         long desktop = -1;
+        XWindow topLevel = 0; // the root's child that holds it: a frame, or the dock itself
     };
 
     void handle(_XEvent& event);
@@ -57,6 +58,7 @@ private:
     void consider(XWindow window);
     void updateDock(XWindow window);
     void forget(XWindow window);
+    std::optional<XWindow> dockHeldBy(XWindow topLevel) const;
     std::optional<PlistValue> spacesOf(WindowID window);
 
     X11Display& x11_;
