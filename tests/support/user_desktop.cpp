@@ -9,9 +9,9 @@
 #include <fstream>
 #include <memory>
 #include <regex>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -54,26 +54,46 @@ pid_t spawnDesktopProgram(std::vector<std::string> arguments, const std::filesys
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    auto log = (home / (arguments.front() + ".log")).string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        throw std::runtime_error("cannot start " + arguments.front() + " (install openbox tint2)");
+    auto log = home / (arguments.front() + ".log");
+    int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int output = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        // The desktop ends with the test program, however that ends: a panel whose server went
+        // away would spin.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(1);
+        dup2(input, 0);
+        dup2(output, 1);
+        dup2(output, 2);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(input);
+    close(output);
+    if (pid < 0)
+        throw std::runtime_error("cannot start " + arguments.front());
+    // A program that is not installed ends at once with 127; the wait for its windows sees it.
     return pid;
 }
 
+// Asks the program to end; kills it when it has not ended within 5 seconds.
 void stopProgram(pid_t& pid) {
     if (pid <= 0)
         return;
     kill(pid, SIGTERM);
     int status;
-    waitpid(pid, &status, 0);
+    auto end = std::chrono::steady_clock::now() + 5s;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
     pid = -1;
 }
 
@@ -120,7 +140,7 @@ UserDesktop::UserDesktop() {
         !isWindowManagerRunning()) {
         auto log = logOf(home_.path(), "openbox");
         stopProgram(openbox_);
-        throw std::runtime_error("Openbox did not start: " + log);
+        throw std::runtime_error("Openbox did not start (is openbox installed?): " + log);
     }
     writeConfiguration();
     tint2_ =
@@ -186,7 +206,8 @@ void UserDesktop::waitForPanel() {
         return found && hasTray();
     });
     if (!ready || !found)
-        throw std::runtime_error("tint2's panel did not show: " + logOf(home_.path(), "tint2"));
+        throw std::runtime_error("tint2's panel did not show (is tint2 installed?): " +
+                                 logOf(home_.path(), "tint2"));
     panel_ = *found;
 }
 
