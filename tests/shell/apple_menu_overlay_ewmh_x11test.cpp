@@ -280,4 +280,20 @@ TEST_F(AppleMenuOverlayEwmhX11Test, NoMenuBarOnADesktopWhoseActiveWindowIsFullSc
     EXPECT_TRUE(pumpEventsUntil([&] { return onePanelAt({0, 770, 44, 31}); }));
 }
 
+// A current desktop without a count of desktops tells nothing about Spaces: the menu-bar
+// windows are not stale for want of Spaces, and the window list is not scanned once a second.
+TEST_F(AppleMenuOverlayEwmhX11Test, ACurrentDesktopAloneCausesNoRescans) {
+    using shell::AppleMenuGeometry;
+    desktop->setCardinals(desktop->root(), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL, {0});
+    pumpEventsFor(100ms);
+    AppleMenuGeometry::menuBarWindowCache().clear();
+    AppleMenuGeometry::lastMenuBarRescan().reset();
+    EXPECT_EQ(AppleMenuGeometry::appleMenuTitleRects(), (std::vector<Rect>{syntheticBox}));
+    auto scanned = AppleMenuGeometry::lastMenuBarRescan();
+    ASSERT_TRUE(scanned);
+    pumpEventsFor(1100ms);
+    EXPECT_EQ(AppleMenuGeometry::appleMenuTitleRects(), (std::vector<Rect>{syntheticBox}));
+    EXPECT_EQ(AppleMenuGeometry::lastMenuBarRescan(), scanned);
+}
+
 } // namespace

@@ -46,6 +46,23 @@ void pumpEventsFor(std::chrono::milliseconds duration) {
     }
 }
 
+OwnLinuxSystem::OwnLinuxSystem() : program_(platform::System::install(nullptr)) {
+    auto system = std::make_unique<platform::linux_desktop::LinuxSystem>();
+    system_ = system.get();
+    platform::System::install(std::move(system));
+}
+
+OwnLinuxSystem::~OwnLinuxSystem() {
+    quit();
+    platform::System::install(std::move(program_));
+}
+
+void OwnLinuxSystem::quit() {
+    if (system_)
+        platform::System::install(nullptr);
+    system_ = nullptr;
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     XServer server;

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+
+#include "platform/system.h"
 
 // x11 test programs run on the Linux system, on a private X server that the program's main()
 // starts, with a QApplication on the xcb platform. Tests run on the Qt main thread.
@@ -28,3 +31,23 @@ bool pumpEventsUntil(const std::function<bool()>& condition,
                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
 // Processes Qt events for the given time.
 void pumpEventsFor(std::chrono::milliseconds duration);
+
+// A Linux system of the test's own, built while none is installed, as main() builds it, and
+// installed in place of the program's system until the object ends.
+class OwnLinuxSystem {
+public:
+    OwnLinuxSystem();
+    // Quits when the test has not, then installs the program's system again.
+    ~OwnLinuxSystem();
+    OwnLinuxSystem(const OwnLinuxSystem&) = delete;
+    OwnLinuxSystem& operator=(const OwnLinuxSystem&) = delete;
+
+    platform::System& system() { return *system_; }
+    // Uninstalls and destroys the test's system, as the program does when it quits. Until the
+    // object ends, no system is installed.
+    void quit();
+
+private:
+    std::unique_ptr<platform::System> program_;
+    platform::System* system_ = nullptr;
+};

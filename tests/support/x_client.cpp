@@ -35,13 +35,13 @@ xcb_atom_t XClient::atom(const char* name) {
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-xcb_window_t XClient::createWindow(int x, int y, int width, int height) {
+xcb_window_t XClient::createWindow(int x, int y, int width, int height, bool overrideRedirect) {
     xcb_window_t id = xcb_generate_id(connection_);
-    std::uint32_t values[] = {black_};
+    std::uint32_t values[] = {black_, overrideRedirect ? 1u : 0u};
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, id, root_, static_cast<std::int16_t>(x),
                       static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
                       static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     sync();
     return id;
 }
@@ -156,4 +156,34 @@ xcb_window_t XClient::selectionOwner(const char* selection) {
 
 void XClient::sync() {
     free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+RootPropertyChanges::~RootPropertyChanges() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->values)
+            x_.setCardinals(x_.root(), it->property, it->type, *it->values);
+        else
+            x_.deleteProperty(x_.root(), it->property);
+    }
+}
+
+void RootPropertyChanges::save(const char* property) {
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(x_.connection(),
+                               xcb_get_property(x_.connection(), 0, x_.root(), x_.atom(property),
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+                               nullptr));
+    saved_.push_back({property, x_.cardinals(x_.root(), property),
+                      reply ? reply->type : xcb_atom_t{XCB_ATOM_NONE}});
+}
+
+void RootPropertyChanges::set(const char* property, xcb_atom_t type,
+                              const std::vector<std::uint32_t>& values) {
+    save(property);
+    x_.setCardinals(x_.root(), property, type, values);
+}
+
+void RootPropertyChanges::remove(const char* property) {
+    save(property);
+    x_.deleteProperty(x_.root(), property);
 }

@@ -19,8 +19,9 @@ public:
     xcb_window_t root() const { return root_; }
     xcb_atom_t atom(const char* name);
 
-    // An unmapped input-output window on the root, filled with black.
-    xcb_window_t createWindow(int x, int y, int width, int height);
+    // An unmapped input-output window on the root, filled with black; one that bypasses the
+    // window manager when asked.
+    xcb_window_t createWindow(int x, int y, int width, int height, bool overrideRedirect = false);
     void destroyWindow(xcb_window_t window);
     void map(xcb_window_t window);
     void unmap(xcb_window_t window);
@@ -52,4 +53,27 @@ private:
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
     std::uint32_t black_ = 0;
+};
+
+// Changes to the root window's properties, as a window manager makes them, put back as they
+// were when the object goes.
+class RootPropertyChanges {
+public:
+    explicit RootPropertyChanges(XClient& x) : x_(x) {}
+    ~RootPropertyChanges();
+    RootPropertyChanges(const RootPropertyChanges&) = delete;
+    RootPropertyChanges& operator=(const RootPropertyChanges&) = delete;
+
+    void set(const char* property, xcb_atom_t type, const std::vector<std::uint32_t>& values);
+    void remove(const char* property);
+
+private:
+    struct Saved {
+        const char* property;
+        std::optional<std::vector<std::uint32_t>> values;
+        xcb_atom_t type;
+    };
+    void save(const char* property);
+    XClient& x_;
+    std::vector<Saved> saved_;
 };

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/shape.h>
+#include <cstdio>
 #include <vector>
 
 namespace platform::linux_desktop {
@@ -14,6 +15,12 @@ namespace platform::linux_desktop {
 namespace {
 // The innermost trap; traps are made and ended on the main thread only.
 X11ErrorTrap* innermostTrap = nullptr;
+
+std::string hex(unsigned long value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%lx", value);
+    return text;
+}
 } // namespace
 
 struct X11ErrorTrapAccess {
@@ -166,6 +173,14 @@ std::optional<std::vector<long>> X11Display::cardinals(Window window, Atom prope
     auto* items = reinterpret_cast<long*>(data);
     std::vector<long> values(items, items + count);
     XFree(data);
+    if (remaining > 0 && longPropertiesLogged_.insert({window, property}).second) {
+        char* name = XGetAtomName(display_, property);
+        log_.write("X11: the property " + std::string(name ? name : "?") + " of window " +
+                   hex(window) + " holds more than " + std::to_string(maximumPropertyItems) +
+                   " items; only the first " + std::to_string(maximumPropertyItems) + " are read");
+        if (name)
+            XFree(name);
+    }
     return values;
 }
 

@@ -5,8 +5,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/log.h"
@@ -21,7 +23,8 @@ namespace platform::linux_desktop {
 // An Xlib connection of the desktop facilities' own, beside Qt's: the window list, the panels'
 // shapes and input windows, and the pointer. Its events are read on the Qt main thread and
 // handed to the listeners. Without an X server the connection is absent and the facilities do
-// without it. The errors of its requests reach the code that made them, through X11ErrorTrap.
+// without it. The errors of its requests reach the code that made them, through X11ErrorTrap;
+// what other clients' windows hold is read within bounds, and what goes beyond is logged.
 using XWindow = unsigned long;
 using XAtom = unsigned long;
 
@@ -59,7 +62,8 @@ public:
     bool hasCompositingManager();
 
     // Window properties of 32-bit items (CARDINAL, WINDOW, ATOM), at most maximumPropertyItems of
-    // them. None when the window is gone or the property is missing or of another type.
+    // them; a longer list is logged. None when the window is gone or the property is missing or of
+    // another type.
     std::optional<std::vector<long>> cardinals(XWindow window, XAtom property, XAtom type);
 
     // Where a window lies: its rectangle in root coordinates (X11 pixels), whether it is viewable,
@@ -90,6 +94,7 @@ private:
     std::map<std::uint64_t, std::shared_ptr<Listener>> listeners_;
     std::uint64_t nextToken_ = 1;
     bool dispatching_ = false;
+    std::set<std::pair<XWindow, XAtom>> longPropertiesLogged_;
 };
 
 // Catches the errors of the Xlib requests made on one connection while it lives, so that they

@@ -99,11 +99,25 @@ void X11WindowServer::readClientList() {
 void X11WindowServer::readDesktops() {
     auto count = x11_.cardinals(x11_.root(), x11_.atom("_NET_NUMBER_OF_DESKTOPS"), XA_CARDINAL);
     auto current = x11_.cardinals(x11_.root(), x11_.atom("_NET_CURRENT_DESKTOP"), XA_CARDINAL);
-    desktopCount_ = count && !count->empty() ? std::optional((*count)[0]) : std::nullopt;
-    auto previous = currentDesktop_;
-    currentDesktop_ = current && !current->empty() ? std::optional((*current)[0]) : std::nullopt;
-    if (previous != currentDesktop_)
-        announce(activeSpaceChangedNotification);
+    std::optional<Desktops> desktops;
+    if (count && !count->empty() && current && !current->empty()) {
+        long total = (*count)[0] & 0xFFFFFFFF;
+        if (total > maximumDesktops && total != loggedDesktopCount_) {
+            loggedDesktopCount_ = total;
+            x11_.log().write("X11: _NET_NUMBER_OF_DESKTOPS is " + std::to_string(total) +
+                             "; only the first " + std::to_string(maximumDesktops) +
+                             " desktops count as Spaces");
+        }
+        total = std::min(total, maximumDesktops);
+        long shown = (*current)[0] & 0xFFFFFFFF;
+        // A current desktop that is not one of those counted tells nothing about Spaces.
+        if (shown < total)
+            desktops = Desktops{total, shown};
+    }
+    if (desktops == desktops_)
+        return;
+    desktops_ = desktops;
+    announce(activeSpaceChangedNotification);
 }
 
 void X11WindowServer::readActiveWindow() {
@@ -242,7 +256,7 @@ std::optional<PlistValue> X11WindowServer::copyWindowInfo(std::uint32_t option, 
 }
 
 std::optional<PlistValue> X11WindowServer::spacesOf(WindowID window) {
-    if (!desktopCount_ || *desktopCount_ <= 0)
+    if (!desktops_)
         return std::nullopt;
     auto bars = menuBars();
     auto bar = std::find_if(bars.begin(), bars.end(), [&](auto& b) { return b.id == window; });
@@ -253,7 +267,7 @@ std::optional<PlistValue> X11WindowServer::spacesOf(WindowID window) {
     if (dock != docks_.end() && dock->second.desktop != allDesktops) {
         spaces.push_back(PlistValue::integer(dock->second.desktop + 1));
     } else {
-        for (long d = 0; d < *desktopCount_; ++d)
+        for (long d = 0; d < desktops_->count; ++d)
             spaces.push_back(PlistValue::integer(d + 1));
     }
     return PlistValue::array(std::move(spaces));
@@ -265,9 +279,9 @@ WindowServerSymbol X11WindowServer::lookupSymbol(std::string_view name) {
     if (name == "CGSCopySpaces")
         return CopySpacesFunction([this](ConnectionID, std::uint32_t) -> std::optional<PlistValue> {
             // Space identifiers are desktop numbers plus one.
-            if (!currentDesktop_)
+            if (!desktops_)
                 return std::nullopt;
-            return PlistValue::array({PlistValue::integer(*currentDesktop_ + 1)});
+            return PlistValue::array({PlistValue::integer(desktops_->current + 1)});
         });
     if (name == "CGSCopySpacesForWindows")
         return CopySpacesForWindowsFunction(
@@ -280,7 +294,7 @@ WindowServerSymbol X11WindowServer::lookupSymbol(std::string_view name) {
             });
     if (name == "CGSIsMenuBarVisibleOnSpace")
         return IsMenuBarVisibleOnSpaceFunction([this](ConnectionID, SpaceID space) {
-            bool current = currentDesktop_ && space == static_cast<SpaceID>(*currentDesktop_ + 1);
+            bool current = desktops_ && space == static_cast<SpaceID>(desktops_->current + 1);
             return current && activeFullScreen_ ? 0 : 1;
         });
     return {};

@@ -35,6 +35,9 @@ public:
         dockStacking_ = std::move(handler);
     }
 
+    // The most desktops counted as Spaces; a window manager or another client may claim more.
+    static constexpr long maximumDesktops = 1024;
+
     struct MenuBar {
         WindowID id;
         Rect bounds; // window-server space
@@ -48,6 +51,12 @@ private:
         bool viewable = false;
         long desktop = -1;
         XWindow topLevel = 0; // the root's child that holds it: a frame, or the dock itself
+    };
+    // Space information: the number of desktops and the current one, which is one of them.
+    struct Desktops {
+        long count = 0;
+        long current = 0;
+        friend bool operator==(const Desktops&, const Desktops&) = default;
     };
 
     void handle(_XEvent& event);
@@ -67,8 +76,8 @@ private:
     std::uint64_t listener_ = 0;
     std::map<XWindow, Dock> docks_;
     std::set<XWindow> notDocks_;
-    std::optional<long> desktopCount_;
-    std::optional<long> currentDesktop_;
+    std::optional<Desktops> desktops_;
+    long loggedDesktopCount_ = 0;
     XWindow activeWindow_ = 0;
     std::optional<long> activePid_;
     bool activeFullScreen_ = false;

@@ -15,33 +15,6 @@ using platform::linux_desktop::LinuxSystem;
 
 namespace {
 
-// Sets root-window properties as a window manager does, and puts back what was there.
-class RootProperties {
-public:
-    explicit RootProperties(XClient& x) : x_(x) {}
-    ~RootProperties() {
-        for (auto& [name, values, type] : saved_) {
-            if (values)
-                x_.setCardinals(x_.root(), name, type, *values);
-            else
-                x_.deleteProperty(x_.root(), name);
-        }
-    }
-    void set(const char* name, xcb_atom_t type, std::vector<std::uint32_t> values) {
-        saved_.push_back({name, x_.cardinals(x_.root(), name), type});
-        x_.setCardinals(x_.root(), name, type, values);
-    }
-
-private:
-    struct Saved {
-        const char* name;
-        std::optional<std::vector<std::uint32_t>> values;
-        xcb_atom_t type;
-    };
-    XClient& x_;
-    std::vector<Saved> saved_;
-};
-
 // Counts the workspace notifications of one system.
 struct WorkspaceCounts {
     explicit WorkspaceCounts(System& system) {
@@ -55,22 +28,6 @@ struct WorkspaceCounts {
     platform::NotificationCenter::Observation spaces, activations;
 };
 
-// Builds a Linux system while none is installed, as main() does, and installs it for the test.
-class FreshLinuxSystem {
-public:
-    FreshLinuxSystem() : previous_(System::install(nullptr)) {
-        auto system = std::make_unique<LinuxSystem>();
-        system_ = system.get();
-        System::install(std::move(system));
-    }
-    ~FreshLinuxSystem() { System::install(std::move(previous_)); }
-    System& system() { return *system_; }
-
-private:
-    std::unique_ptr<System> previous_;
-    System* system_;
-};
-
 } // namespace
 
 // A window manager sets the current desktop and the active window before any program starts.
@@ -80,13 +37,13 @@ TEST(LinuxSystem, IsBuiltOnADesktopWhoseWindowManagerSetTheRootProperties) {
     x.setCardinals(active, "_NET_WM_PID", XCB_ATOM_CARDINAL,
                    {static_cast<std::uint32_t>(getpid())});
     {
-        RootProperties root(x);
+        RootPropertyChanges root(x);
         root.set("_NET_NUMBER_OF_DESKTOPS", XCB_ATOM_CARDINAL, {2});
         root.set("_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL, {1});
         root.set("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, {active});
 
-        FreshLinuxSystem fresh;
-        WorkspaceCounts counts(fresh.system());
+        OwnLinuxSystem own;
+        WorkspaceCounts counts(own.system());
         // What the system read while it was being built reaches its own centre, once installed.
         EXPECT_TRUE(
             pumpEventsUntil([&] { return counts.spaceChanges > 0 && counts.activated > 0; }));
@@ -101,7 +58,7 @@ TEST(LinuxSystem, IsBuiltOnADesktopWhoseWindowManagerSetTheRootProperties) {
 // A test may build a system beside the installed one; its facilities speak to their own system.
 TEST(LinuxSystem, ASystemBuiltBesideTheInstalledOneAnnouncesOnItsOwnCentre) {
     XClient x;
-    RootProperties root(x);
+    RootPropertyChanges root(x);
     root.set("_NET_NUMBER_OF_DESKTOPS", XCB_ATOM_CARDINAL, {2});
     root.set("_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL, {1});
     // The installed system hears of the change itself; count only what follows.
