@@ -6,12 +6,16 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/files/file_resources.h"
 #include "platform/files/system_paths.h"
+#include "platform/linux/gio/xdg_desktop_entries.h"
+#include "platform/linux/ifaddrs_network_interfaces.h"
 #include "platform/linux/linux_home_directory.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/linux/linux_script_runner.h"
 #include "platform/linux/logind_login_window.h"
+#include "platform/linux/mount_table_volumes.h"
 #include "platform/linux/passwd_user_account.h"
 #include "platform/linux/qt_alert_presenter.h"
+#include "platform/linux/qt_application.h"
 #include "platform/linux/qt_main_queue.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/linux/x11_display.h"
@@ -21,6 +25,7 @@
 #include "platform/linux/x11_window_server.h"
 #include "platform/linux/x11_window_system.h"
 #include "platform/linux/xdg_login_items.h"
+#include "platform/text/date_format.h"
 #include "platform/ui/image.h"
 
 namespace platform::linux_desktop {
@@ -53,7 +58,9 @@ LinuxSystem::LinuxSystem() {
     provide<WindowSystem>(std::make_unique<X11WindowSystem>(x11, windows, queue));
     provide<Pointer>(std::make_unique<X11Pointer>(x11));
     provide<LoginItems>(std::make_unique<XdgLoginItems>());
-    provide<Volumes>(std::make_unique<StatvfsVolumes>());
+    provide<Volumes>(std::make_unique<MountTableVolumes>());
+    provide<DesktopEntries>(std::make_unique<XdgDesktopEntries>());
+    provide<NetworkInterfaces>(std::make_unique<IfaddrsNetworkInterfaces>());
     provide<SymbolImages>(std::make_unique<SymbolImages>(resourcesFolder() / "symbols"));
     auto& alerts = provide<AlertPresenter>(std::make_unique<QtAlertPresenter>());
     auto systemBus = [] { return QDBusConnection::systemBus(); };
@@ -65,6 +72,8 @@ LinuxSystem::LinuxSystem() {
     provide<ApplicationDomains>(
         std::make_unique<ApplicationDomains>(configFolder() / "other-domains"));
     provide<HomeDirectory>(std::make_unique<LinuxHomeDirectory>());
+    provide<LocaleSettings>(std::make_unique<EnvironmentLocaleSettings>());
+    provide<Application>(std::make_unique<QtApplication>());
 }
 
 LinuxSystem::~LinuxSystem() {
