@@ -4,8 +4,6 @@
 
 #include "model/preferences.h"
 #include "platform/linux/qt_screens.h"
-#include "platform/linux/x11_window_system.h"
-#include "platform/system.h"
 #include "shell/apple_menu_overlay_controller.h"
 #include "support/user_desktop.h"
 #include "support/x11_test.h"
@@ -58,28 +56,9 @@ protected:
         return controller->windows.size() == 1 && controller->windows.front()->frame() == frame &&
                controller->windows.front()->isVisible();
     }
-    // The panel's X windows: the painted one and the input window above it.
-    std::vector<xcb_window_t> panelWindows() const {
-        auto* system = dynamic_cast<platform::linux_desktop::X11WindowSystem*>(
-            &platform::facility<platform::WindowSystem>());
-        auto* peer = system && !controller->windows.empty()
-                         ? system->peerOf(*controller->windows.front())
-                         : nullptr;
-        if (!peer)
-            return {};
-        return {static_cast<xcb_window_t>(peer->outputWindow()),
-                static_cast<xcb_window_t>(peer->inputWindow())};
-    }
-    // Whether the panel's windows lie above the frame that holds tint2's panel.
-    bool panelAboveTheDock() {
-        auto order = desktop->x().stacking();
-        auto position = [&](xcb_window_t w) { return std::find(order.begin(), order.end(), w); };
-        auto frame = position(desktop->panelFrame());
-        auto windows = panelWindows();
-        return !windows.empty() && frame != order.end() &&
-               std::all_of(windows.begin(), windows.end(), [&](xcb_window_t w) {
-                   return position(w) != order.end() && position(w) > frame;
-               });
+    bool panelAboveTheDock() const {
+        return !controller->windows.empty() &&
+               panelStackedAbove(*controller->windows.front(), desktop->panelFrame());
     }
 
     UserDesktop* desktop = nullptr;

@@ -7,7 +7,6 @@
 
 #include "model/preferences.h"
 #include "platform/desktop/window_server.h"
-#include "platform/linux/x11_window_system.h"
 #include "platform/system.h"
 #include "shell/apple_menu_geometry.h"
 #include "shell/apple_menu_overlay_controller.h"
@@ -124,26 +123,9 @@ protected:
         auto bars = listedMenuBars();
         return bars.size() == 1 && bars.front().number == dock && bars.front().bounds == bounds;
     }
-    // The panel's X windows: the painted one and the input window above it.
-    std::vector<xcb_window_t> panelWindows() const {
-        auto* system = dynamic_cast<platform::linux_desktop::X11WindowSystem*>(
-            &platform::facility<platform::WindowSystem>());
-        auto* peer = system && !controller->windows.empty()
-                         ? system->peerOf(*controller->windows.front())
-                         : nullptr;
-        if (!peer)
-            return {};
-        return {static_cast<xcb_window_t>(peer->outputWindow()),
-                static_cast<xcb_window_t>(peer->inputWindow())};
-    }
-    bool panelAbove(xcb_window_t dock) {
-        auto order = desktop->stacking();
-        auto position = [&](xcb_window_t w) { return std::find(order.begin(), order.end(), w); };
-        auto windows = panelWindows();
-        return !windows.empty() && position(dock) != order.end() &&
-               std::all_of(windows.begin(), windows.end(), [&](xcb_window_t w) {
-                   return position(w) != order.end() && position(w) > position(dock);
-               });
+    bool panelAbove(xcb_window_t dock) const {
+        return !controller->windows.empty() &&
+               panelStackedAbove(*controller->windows.front(), dock);
     }
 
     std::optional<FakeDesktop> desktop;

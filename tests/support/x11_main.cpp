@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,10 +10,12 @@
 #include <stdexcept>
 
 #include "platform/linux/linux_system.h"
+#include "platform/linux/x11_window_system.h"
 #include "support/lsan_suppressions.h"
 #include "support/temp_dir.h"
 #include "support/user_desktop.h"
 #include "support/x11_test.h"
+#include "support/x_client.h"
 #include "support/x_server.h"
 
 namespace {
@@ -44,6 +48,22 @@ void pumpEventsFor(std::chrono::milliseconds duration) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(2);
     }
+}
+
+bool panelStackedAbove(const platform::Panel& panel, std::uint32_t window) {
+    auto* system = dynamic_cast<platform::linux_desktop::X11WindowSystem*>(
+        &platform::facility<platform::WindowSystem>());
+    auto* peer = system ? system->peerOf(panel) : nullptr;
+    if (!peer)
+        return false;
+    auto order = XClient().stacking();
+    auto position = [&](std::uint32_t w) { return std::find(order.begin(), order.end(), w); };
+    auto below = position(window);
+    return below != order.end() &&
+           std::ranges::all_of(std::array{peer->outputWindow(), peer->inputWindow()}, [&](auto w) {
+               auto at = position(static_cast<std::uint32_t>(w));
+               return at != order.end() && at > below;
+           });
 }
 
 OwnLinuxSystem::OwnLinuxSystem() : program_(platform::System::install(nullptr)) {

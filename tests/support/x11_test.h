@@ -1,9 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 #include "platform/system.h"
 
@@ -15,6 +17,9 @@
 // build fake desktops of their own; CTest runs every x11 program both ways.
 
 class UserDesktop;
+namespace platform {
+class Panel;
+}
 // The desktop that main() started; null on a bare server.
 UserDesktop* userDesktop();
 
@@ -51,3 +56,7 @@ private:
     std::unique_ptr<platform::System> program_;
     platform::System* system_ = nullptr;
 };
+
+// Whether the panel's X windows (the painted one and the input window above it) all lie above
+// the given window among the root's children; false when the panel has no X11 peer.
+bool panelStackedAbove(const platform::Panel& panel, std::uint32_t window);
