@@ -52,6 +52,8 @@ public:
     // Nothing runs but what the test runs: drops the queued tasks.
     void cancelAndWait() override;
     int runPending();
+    // Runs the task queued last, before those queued earlier; false when none is queued.
+    bool runNewest();
     std::size_t pendingCount() const;
 
 private:
