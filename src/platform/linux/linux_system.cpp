@@ -66,17 +66,18 @@ LinuxSystem::LinuxSystem() {
     provide<Clock>(std::make_unique<RealClock>());
     auto& queue = provide<MainQueue>(std::make_unique<QtMainQueue>());
     provide<BackgroundQueue>(std::make_unique<ThreadPoolQueue>());
-    provide<Log>(std::make_unique<StderrLog>());
+    auto& log = provide<Log>(std::make_unique<StderrLog>());
     provide<SystemPaths>(std::make_unique<PlainSystemPaths>());
     provide<UserAccount>(std::make_unique<PasswdUserAccount>());
     provide<FileResources>(
         std::make_unique<MountTableFileResources>("/proc/self/mountinfo", "/dev/disk/by-label"));
     provide<HotKeys>(std::make_unique<X11HotKeys>());
     provide<KeyboardInput>(std::make_unique<X11KeyboardInput>());
-    auto& x11 = provide<X11Display>(std::make_unique<X11Display>());
-    provide<Screens>(std::make_unique<QtScreens>());
-    auto& windows = provide<WindowServer>(std::make_unique<X11WindowServer>(x11));
-    provide<WindowSystem>(std::make_unique<X11WindowSystem>(x11, windows));
+    auto& x11 = provide<X11Display>(std::make_unique<X11Display>(log));
+    provide<Screens>(std::make_unique<QtScreens>(get<NotificationCenter>()));
+    auto& windows = provide<WindowServer>(
+        std::make_unique<X11WindowServer>(x11, queue, get<WorkspaceNotificationCenter>()));
+    provide<WindowSystem>(std::make_unique<X11WindowSystem>(x11, windows, queue));
     provide<Pointer>(std::make_unique<X11Pointer>(x11));
     provide<LoginItems>(std::make_unique<XdgLoginItems>());
     provide<Volumes>(std::make_unique<MountTableVolumes>());
