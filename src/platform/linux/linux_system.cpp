@@ -6,13 +6,17 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/files/file_resources.h"
 #include "platform/files/system_paths.h"
+#include "platform/linux/desktop_entry_panes.h"
+#include "platform/linux/gio_workspace.h"
 #include "platform/linux/linux_home_directory.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/linux/linux_script_runner.h"
 #include "platform/linux/logind_login_window.h"
 #include "platform/linux/passwd_user_account.h"
 #include "platform/linux/qt_alert_presenter.h"
+#include "platform/linux/qt_application_events.h"
 #include "platform/linux/qt_main_queue.h"
+#include "platform/linux/qt_open_panels.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_hot_keys.h"
@@ -64,6 +68,11 @@ LinuxSystem::LinuxSystem() {
     provide<ApplicationDomains>(
         std::make_unique<ApplicationDomains>(configFolder() / "other-domains"));
     provide<HomeDirectory>(std::make_unique<LinuxHomeDirectory>());
+    provide<OpenPanels>(std::make_unique<QtOpenPanels>());
+    auto& panes = provide<PaneLookup>(std::make_unique<DesktopEntryPanes>());
+    provide<Workspace>(std::make_unique<GioWorkspace>(get<MainQueue>(), panes, x11));
+    provide<QtApplicationEvents>(
+        std::make_unique<QtApplicationEvents>(get<NotificationCenter>()));
 }
 
 LinuxSystem::~LinuxSystem() {

@@ -18,6 +18,8 @@
 #include "platform/sim/sim_login_window.h"
 #include "platform/sim/sim_main_queue.h"
 #include "platform/sim/sim_menus.h"
+#include "platform/sim/sim_open_panels.h"
+#include "platform/sim/sim_pane_lookup.h"
 #include "platform/sim/sim_script_runner.h"
 #include "platform/sim/sim_system_paths.h"
 #include "platform/sim/sim_user_account.h"
@@ -57,6 +59,8 @@ SimSystem::SimSystem() {
     provide<Fonts>(std::make_unique<SimFonts>());
     provide<Workspace>(std::make_unique<SimWorkspace>());
     provide<MenuSystem>(std::make_unique<SimMenuSystem>());
+    provide<OpenPanels>(std::make_unique<SimOpenPanels>(get<SimMainQueue>()));
+    provide<PaneLookup>(std::make_unique<SimPaneLookup>());
 }
 
 SimSystem::~SimSystem() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/ui/event.h"
@@ -63,5 +64,10 @@ private:
 };
 
 Application& application();
+
+// Posted on the default notification centre each time the program becomes the active
+// application.
+inline const std::string applicationDidBecomeActiveNotification =
+    "NSApplicationDidBecomeActiveNotification";
 
 } // namespace platform
