@@ -1,6 +1,7 @@
 #include "platform/desktop/login_items.h"
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/screens.h"
+#include "platform/desktop/user_notifications.h"
 #include "platform/desktop/workspace.h"
 #include "platform/files/volumes.h"
 #include "platform/notification_center.h"
@@ -22,6 +23,9 @@ LoginItems& loginItems() {
 }
 Volumes& volumes() {
     return facility<Volumes>();
+}
+UserNotificationCenter& userNotificationCenter() {
+    return facility<UserNotificationCenter>();
 }
 WorkspaceNotificationCenter& workspaceNotificationCenter() {
     return facility<WorkspaceNotificationCenter>();

@@ -15,6 +15,7 @@
 #include "platform/linux/passwd_user_account.h"
 #include "platform/linux/qt_alert_presenter.h"
 #include "platform/linux/qt_application_events.h"
+#include "platform/linux/qt_application.h"
 #include "platform/linux/qt_main_queue.h"
 #include "platform/linux/qt_open_panels.h"
 #include "platform/linux/qt_screens.h"
@@ -25,6 +26,7 @@
 #include "platform/linux/x11_window_server.h"
 #include "platform/linux/x11_window_system.h"
 #include "platform/linux/xdg_login_items.h"
+#include "platform/text/date_format.h"
 #include "platform/ui/image.h"
 
 namespace platform::linux_desktop {
@@ -68,6 +70,8 @@ LinuxSystem::LinuxSystem() {
     provide<ApplicationDomains>(
         std::make_unique<ApplicationDomains>(configFolder() / "other-domains"));
     provide<HomeDirectory>(std::make_unique<LinuxHomeDirectory>());
+    provide<LocaleSettings>(std::make_unique<EnvironmentLocaleSettings>());
+    provide<Application>(std::make_unique<QtApplication>());
     provide<OpenPanels>(std::make_unique<QtOpenPanels>());
     auto& panes = provide<PaneLookup>(std::make_unique<DesktopEntryPanes>());
     provide<Workspace>(std::make_unique<GioWorkspace>(get<MainQueue>(), panes, x11));

@@ -15,9 +15,11 @@ class SimApplication : public Application {
 public:
     void activate() override {
         ++activateCalls;
+        active = true;
         if (onActivate)
             onActivate();
     }
+    bool isActive() const override { return active; }
     void terminate() override { ++terminateCalls; }
     std::int32_t processIdentifier() const override { return pid; }
     std::uint64_t modifierFlags() const override { return heldModifiers; }
@@ -26,6 +28,8 @@ public:
         return icon;
     }
 
+    // Whether one of the program's windows is active, as the test sets it.
+    bool active = false;
     std::int32_t pid = 4242;
     std::uint64_t heldModifiers = 0;
     std::optional<Image> icon;

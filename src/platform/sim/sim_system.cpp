@@ -14,6 +14,7 @@
 #include "platform/sim/sim_home_directory.h"
 #include "platform/sim/sim_hot_keys.h"
 #include "platform/sim/sim_keyboard_input.h"
+#include "platform/sim/sim_locale_settings.h"
 #include "platform/sim/sim_log.h"
 #include "platform/sim/sim_login_window.h"
 #include "platform/sim/sim_main_queue.h"
@@ -21,8 +22,10 @@
 #include "platform/sim/sim_open_panels.h"
 #include "platform/sim/sim_pane_lookup.h"
 #include "platform/sim/sim_script_runner.h"
+#include "platform/sim/sim_software_update.h"
 #include "platform/sim/sim_system_paths.h"
 #include "platform/sim/sim_user_account.h"
+#include "platform/sim/sim_user_notifications.h"
 #include "platform/sim/sim_window_system.h"
 #include "platform/sim/sim_workspace.h"
 #include "platform/ui/image.h"
@@ -55,10 +58,13 @@ SimSystem::SimSystem() {
     provide<UserDefaults>(std::make_unique<UserDefaults>(std::make_unique<MemoryDefaultsDomain>()));
     provide<ApplicationDomains>(std::make_unique<ApplicationDomains>(""));
     provide<HomeDirectory>(std::make_unique<SimHomeDirectory>());
-    provide<Application>(std::make_unique<SimApplication>());
+    provide<LocaleSettings>(std::make_unique<SimLocaleSettings>());
+    auto& application = provide<Application>(std::make_unique<SimApplication>());
     provide<Fonts>(std::make_unique<SimFonts>());
     provide<Workspace>(std::make_unique<SimWorkspace>());
     provide<MenuSystem>(std::make_unique<SimMenuSystem>());
+    provide<UserNotificationCenter>(std::make_unique<SimUserNotificationCenter>(application));
+    provide<SoftwareUpdate>(std::make_unique<SimSoftwareUpdate>());
     provide<OpenPanels>(std::make_unique<SimOpenPanels>(get<SimMainQueue>()));
     provide<PaneLookup>(std::make_unique<SimPaneLookup>());
 }

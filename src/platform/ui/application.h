@@ -26,6 +26,8 @@ public:
 
     // Brings the program forward, so that its next window shows in front and takes the keys.
     virtual void activate() = 0;
+    // Whether one of the program's windows is the active one.
+    virtual bool isActive() const = 0;
     // Ends the program after the current event.
     virtual void terminate() = 0;
     virtual std::int32_t processIdentifier() const = 0;
