@@ -133,6 +133,11 @@ void MenuEditorActions::deleteSelection() const {
     state_->setSelection(store_->deleteItem(*selected));
 }
 
+void MenuEditorActions::endDrag() const {
+    state_->setDragged(std::nullopt);
+    state_->setDropTarget(std::nullopt);
+}
+
 MenuEditorTab::MenuEditorTab(model::MenuStore& store)
     : store_(&store), state_(std::make_shared<MenuEditorState>()) {
     state_->setExpanded(initialExpanded());

@@ -75,6 +75,9 @@ public:
                            const std::vector<model::MenuItem>& alreadyInserted) const;
     // Deletes the selected item and selects the neighbour the store names.
     void deleteSelection() const;
+    // A drag begun in the editor has ended, dropped or not: it is no longer in the air, so a
+    // later drop from elsewhere is not taken for it.
+    void endDrag() const;
 
 private:
     model::MenuStore* store_;
