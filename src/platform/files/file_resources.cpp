@@ -91,9 +91,26 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
             ++separator;
         if (fields.size() < 5 || separator + 2 >= fields.size())
             continue;
-        entries.push_back({unescapeOctal(fields[4]), unescapeOctal(fields[separator + 2])});
+        std::string options = unescapeOctal(fields[5]);
+        if (separator + 3 < fields.size())
+            options += "," + unescapeOctal(fields[separator + 3]);
+        entries.push_back({unescapeOctal(fields[4]), unescapeOctal(fields[separator + 2]),
+                           unescapeOctal(fields[separator + 1]), std::move(options)});
     }
     return entries;
+}
+
+bool MountEntry::hasOption(std::string_view option) const {
+    std::string_view rest = options;
+    while (!rest.empty()) {
+        auto comma = rest.find(',');
+        auto item = rest.substr(0, comma);
+        if (item == option ||
+            (item.starts_with(option) && item.size() > option.size() && item[option.size()] == '='))
+            return true;
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return false;
 }
 
 MountTableFileResources::MountTableFileResources(std::string mountInfoPath, std::string labelFolder)
@@ -134,21 +151,21 @@ std::optional<std::string> MountTableFileResources::volumeName(const std::string
             best = entry;
     if (!best)
         return std::nullopt;
-    if (auto label = labelOf(best->source))
+    if (auto label = deviceLabel(best->source, labelFolder_))
         return label;
     if (best->mountPoint == "/")
         return std::nullopt;
     return path::lastPathComponent(best->mountPoint);
 }
 
-std::optional<std::string> MountTableFileResources::labelOf(const std::string& source) const {
-    if (labelFolder_.empty() || !source.starts_with("/"))
+std::optional<std::string> deviceLabel(const std::string& source, const std::string& labelFolder) {
+    if (labelFolder.empty() || !source.starts_with("/"))
         return std::nullopt;
     auto device = canonical(source);
     if (device.empty())
         return std::nullopt;
     std::error_code error;
-    for (auto& link : std::filesystem::directory_iterator(labelFolder_, error)) {
+    for (auto& link : std::filesystem::directory_iterator(labelFolder, error)) {
         if (canonical(link.path().string()) == device) {
             auto label = unescapeHex(link.path().filename().string());
             if (!label.empty())

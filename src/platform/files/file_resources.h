@@ -33,8 +33,19 @@ std::expected<FileResourceValues, Failure> fileResourceValues(const Url& fileURL
 struct MountEntry {
     std::string mountPoint;
     std::string source;
+    // The file system type, such as "ext4" or "fuse.sshfs".
+    std::string type;
+    // The mount's options, then its file system's, separated by commas.
+    std::string options;
+
+    // Whether the options hold the option, alone or as "option=value".
+    bool hasOption(std::string_view option) const;
 };
 std::vector<MountEntry> parseMountInfo(std::string_view text);
+
+// The label of a device, from a folder of links named for labels (the form of
+// /dev/disk/by-label); none when no link there leads to the device.
+std::optional<std::string> deviceLabel(const std::string& source, const std::string& labelFolder);
 
 // Resource values from the file system, with volumes from a mount table file (the form of
 // /proc/self/mountinfo) and labels from a folder of links to devices (the form of
@@ -50,7 +61,6 @@ protected:
 
 private:
     std::optional<std::string> volumeName(const std::string& canonicalPath) const;
-    std::optional<std::string> labelOf(const std::string& source) const;
 };
 
 } // namespace platform

@@ -8,7 +8,7 @@
 #include <gio/gio.h>
 
 #include "platform/files/file_system_path.h"
-#include "platform/linux/desktop_entry_panes.h"
+#include "platform/linux/gio/desktop_entry_panes.h"
 #include "platform/linux/x11_display.h"
 
 namespace platform::linux_desktop {

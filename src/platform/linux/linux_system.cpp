@@ -6,12 +6,15 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/files/file_resources.h"
 #include "platform/files/system_paths.h"
-#include "platform/linux/desktop_entry_panes.h"
+#include "platform/linux/gio/desktop_entry_panes.h"
+#include "platform/linux/gio/xdg_desktop_entries.h"
 #include "platform/linux/gio_workspace.h"
+#include "platform/linux/ifaddrs_network_interfaces.h"
 #include "platform/linux/linux_home_directory.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/linux/linux_script_runner.h"
 #include "platform/linux/logind_login_window.h"
+#include "platform/linux/mount_table_volumes.h"
 #include "platform/linux/passwd_user_account.h"
 #include "platform/linux/qt_alert_presenter.h"
 #include "platform/linux/qt_application_events.h"
@@ -58,7 +61,9 @@ LinuxSystem::LinuxSystem() {
     provide<WindowSystem>(std::make_unique<X11WindowSystem>(x11, windows));
     provide<Pointer>(std::make_unique<X11Pointer>(x11));
     provide<LoginItems>(std::make_unique<XdgLoginItems>());
-    provide<Volumes>(std::make_unique<StatvfsVolumes>());
+    provide<Volumes>(std::make_unique<MountTableVolumes>());
+    provide<DesktopEntries>(std::make_unique<XdgDesktopEntries>());
+    provide<NetworkInterfaces>(std::make_unique<IfaddrsNetworkInterfaces>());
     provide<SymbolImages>(std::make_unique<SymbolImages>(resourcesFolder() / "symbols"));
     auto& alerts = provide<AlertPresenter>(std::make_unique<QtAlertPresenter>());
     auto systemBus = [] { return QDBusConnection::systemBus(); };

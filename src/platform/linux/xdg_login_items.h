@@ -33,7 +33,7 @@ private:
 // by the Desktop Entry rules, so that no character of the path is taken as syntax.
 std::string desktopEntryExec(const std::string& program);
 
-// Read-only volumes through statvfs.
+// Read-only volumes through statvfs; the volume list is its subclasses'.
 class StatvfsVolumes : public Volumes {
 public:
     std::expected<std::optional<bool>, Failure> isReadOnly(const std::string& path) override;

@@ -151,4 +151,36 @@ std::expected<std::optional<bool>, Failure> SimVolumes::isReadOnly(const std::st
     return volumes.at(*best);
 }
 
+std::expected<std::vector<Url>, Failure> SimVolumes::mountedVolumeURLs() {
+    ++mountedListings;
+    if (!mounted)
+        return std::unexpected(mounted.error());
+    std::vector<Url> urls;
+    for (auto& volume : *mounted)
+        urls.push_back(volume.url);
+    return urls;
+}
+
+const SimMountedVolume* SimVolumes::find(const Url& volume) const {
+    if (!mounted)
+        return nullptr;
+    for (auto& entry : *mounted)
+        if (entry.url == volume)
+            return &entry;
+    return nullptr;
+}
+
+std::expected<std::optional<std::string>, Failure>
+SimVolumes::volumeLocalizedName(const Url& volume) {
+    if (auto* entry = find(volume))
+        return entry->name;
+    return std::unexpected(Failure::cocoa(cocoa::fileReadNoSuchFile, "No such volume."));
+}
+
+std::expected<std::optional<bool>, Failure> SimVolumes::volumeIsLocal(const Url& volume) {
+    if (auto* entry = find(volume))
+        return entry->isLocal;
+    return std::unexpected(Failure::cocoa(cocoa::fileReadNoSuchFile, "No such volume."));
+}
+
 } // namespace platform::sim

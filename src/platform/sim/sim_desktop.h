@@ -105,12 +105,30 @@ private:
     Status status_ = Status::notRegistered;
 };
 
+// One mounted volume of the simulated list, with the answers of its reads.
+struct SimMountedVolume {
+    Url url;
+    std::expected<std::optional<std::string>, Failure> name = std::optional<std::string>();
+    std::expected<std::optional<bool>, Failure> isLocal = std::optional<bool>(true);
+};
+
 // Volumes by folder: a path takes the answer of its longest listed ancestor; read-write when
-// none is listed.
+// none is listed. The mounted list is the test's, in its order; reads about a URL that is not
+// in it fail.
 class SimVolumes : public Volumes {
 public:
     std::expected<std::optional<bool>, Failure> isReadOnly(const std::string& path) override;
+    std::expected<std::vector<Url>, Failure> mountedVolumeURLs() override;
+    std::expected<std::optional<std::string>, Failure>
+    volumeLocalizedName(const Url& volume) override;
+    std::expected<std::optional<bool>, Failure> volumeIsLocal(const Url& volume) override;
+
     std::map<std::string, std::expected<std::optional<bool>, Failure>> volumes;
+    std::expected<std::vector<SimMountedVolume>, Failure> mounted = std::vector<SimMountedVolume>{};
+    int mountedListings = 0;
+
+private:
+    const SimMountedVolume* find(const Url& volume) const;
 };
 
 } // namespace platform::sim

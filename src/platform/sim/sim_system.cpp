@@ -6,10 +6,12 @@
 #include "platform/defaults/bundle.h"
 #include "platform/defaults/memory_defaults_domain.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/sim/sim_accessibility.h"
 #include "platform/sim/sim_alert_presenter.h"
 #include "platform/sim/sim_application.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_desktop_entries.h"
 #include "platform/sim/sim_file_resources.h"
 #include "platform/sim/sim_home_directory.h"
 #include "platform/sim/sim_hot_keys.h"
@@ -19,8 +21,11 @@
 #include "platform/sim/sim_login_window.h"
 #include "platform/sim/sim_main_queue.h"
 #include "platform/sim/sim_menus.h"
+#include "platform/sim/sim_metadata_index.h"
+#include "platform/sim/sim_network_interfaces.h"
 #include "platform/sim/sim_open_panels.h"
 #include "platform/sim/sim_pane_lookup.h"
+#include "platform/sim/sim_running_applications.h"
 #include "platform/sim/sim_script_runner.h"
 #include "platform/sim/sim_software_update.h"
 #include "platform/sim/sim_system_paths.h"
@@ -48,6 +53,11 @@ SimSystem::SimSystem() {
     provide<Pointer>(std::make_unique<SimPointer>());
     provide<LoginItems>(std::make_unique<SimLoginItems>());
     provide<Volumes>(std::make_unique<SimVolumes>());
+    provide<DesktopEntries>(std::make_unique<SimDesktopEntries>());
+    provide<RunningApplications>(std::make_unique<SimRunningApplications>());
+    provide<Accessibility>(std::make_unique<SimAccessibility>());
+    provide<MetadataIndex>(std::make_unique<SimMetadataIndex>());
+    provide<NetworkInterfaces>(std::make_unique<SimNetworkInterfaces>());
     provide<SymbolImages>(
         std::make_unique<SymbolImages>(std::filesystem::path(REVELA_SIM_RESOURCES) / "symbols"));
     provide<AlertPresenter>(std::make_unique<SimAlertPresenter>());

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "platform/linux/desktop_entry_panes.h"
+#include "platform/linux/gio/desktop_entry_panes.h"
 #include "support/temp_dir.h"
 
 using platform::linux_desktop::DesktopEntryPanes;

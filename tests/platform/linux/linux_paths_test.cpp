@@ -4,34 +4,12 @@
 #include <string>
 
 #include "platform/linux/linux_paths.h"
+#include "support/scoped_env.h"
 
 using platform::linux_desktop::configFolder;
 using platform::linux_desktop::resourcesFolder;
 
 namespace {
-
-// Sets an environment variable for the scope, restoring the old value after.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(LinuxPaths, ConfigFolderFollowsXdgConfigHomeElseHome) {
     ScopedEnv home("HOME", "/home/someone");

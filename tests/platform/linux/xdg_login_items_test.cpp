@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "platform/linux/mount_table_volumes.h"
 #include "platform/linux/xdg_login_items.h"
 #include "support/temp_dir.h"
 
@@ -80,7 +81,7 @@ TEST(XdgLoginItemsTest, AFailedWriteIsReportedAndLeavesNothing) {
 }
 
 TEST(StatvfsVolumesTest, TellsReadOnlyAndFailsForMissingPaths) {
-    platform::linux_desktop::StatvfsVolumes volumes;
+    platform::linux_desktop::MountTableVolumes volumes;
     TempDir folder;
     EXPECT_EQ(volumes.isReadOnly(folder.path().string()).value_or(std::nullopt), false);
     EXPECT_FALSE(volumes.isReadOnly((folder.path() / "missing").string()));

@@ -1,10 +1,12 @@
-#include "platform/linux/desktop_entry_panes.h"
+#include "platform/linux/gio/desktop_entry_panes.h"
 
 #include <cstdlib>
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <map>
 #include <memory>
+
+#include "platform/linux/gio/xdg_desktop_entries.h"
 
 namespace platform::linux_desktop {
 
@@ -61,32 +63,12 @@ bool showsOn(GKeyFile* file, const std::vector<std::string>& desktops) {
     return only.empty();
 }
 
-std::vector<std::filesystem::path> splitPaths(const char* value, const char* fallback) {
-    std::string text = value && *value ? value : fallback;
-    std::vector<std::filesystem::path> paths;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        auto end = text.find(':', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            paths.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return paths;
-}
-
 } // namespace
 
 std::vector<std::filesystem::path> xdgApplicationFolders() {
     std::vector<std::filesystem::path> folders;
-    if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && *dataHome == '/')
-        folders.push_back(std::filesystem::path(dataHome) / "applications");
-    else if (const char* home = std::getenv("HOME"); home && *home == '/')
-        folders.push_back(std::filesystem::path(home) / ".local/share/applications");
-    for (auto& dir : splitPaths(std::getenv("XDG_DATA_DIRS"), "/usr/local/share:/usr/share"))
-        if (dir.is_absolute())
-            folders.push_back(dir / "applications");
+    for (const auto& data : xdgDataFolders())
+        folders.push_back(data / "applications");
     return folders;
 }
 
@@ -151,18 +133,19 @@ std::optional<std::filesystem::path> DesktopEntryPanes::panelEntry(std::string_v
                 break;
         if (!file)
             continue;
+        auto data = readSmallRegularFile(*file, maximumDesktopEntrySize);
+        if (!data)
+            continue;
+        // Only an installed application that is not deleted can be the panel.
+        auto reading = readDesktopEntry(*data, {id, *file});
+        if (reading.kind != DesktopEntryReading::Kind::application)
+            continue;
         KeyFile keys(g_key_file_new());
-        if (!g_key_file_load_from_file(keys.get(), file->c_str(), G_KEY_FILE_NONE, nullptr))
+        if (!g_key_file_load_from_data(keys.get(), data->data(), data->size(), G_KEY_FILE_NONE,
+                                       nullptr) ||
+            !showsOn(keys.get(), desktops))
             continue;
-        if (g_key_file_get_boolean(keys.get(), G_KEY_FILE_DESKTOP_GROUP,
-                                   G_KEY_FILE_DESKTOP_KEY_HIDDEN, nullptr))
-            continue;
-        if (!showsOn(keys.get(), desktops))
-            continue;
-        // GIO refuses an entry that is no application or whose program is not installed.
-        AppInfo info(g_desktop_app_info_new_from_keyfile(keys.get()));
-        if (info)
-            return file;
+        return file;
     }
     return std::nullopt;
 }

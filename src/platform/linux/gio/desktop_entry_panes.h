@@ -14,9 +14,9 @@ namespace platform::linux_desktop {
 // The desktop's settings panels as desktop entries. A pane identifier with a row in the table
 // of known identifiers stands for its candidates in order (none: no panel on this system);
 // any other identifier is a desktop-file ID. A candidate counts when the first applications
-// folder holding its ID has an entry that GIO can launch, is not deleted (Hidden) and shows
-// on the current desktop (OnlyShowIn, NotShowIn). The folders and desktop names are read at
-// every call.
+// folder holding its ID has an application entry whose program is installed, is not deleted
+// (Hidden) and shows on the current desktop (OnlyShowIn, NotShowIn). The folders and desktop
+// names are read at every call.
 class DesktopEntryPanes : public PaneLookup {
 public:
     using Folders = std::function<std::vector<std::filesystem::path>()>;
@@ -40,8 +40,7 @@ private:
     Desktops desktops_;
 };
 
-// "applications" in $XDG_DATA_HOME (~/.local/share), then in each of $XDG_DATA_DIRS
-// (/usr/local/share:/usr/share).
+// The "applications" folder of each XDG data folder, in their order.
 std::vector<std::filesystem::path> xdgApplicationFolders();
 // The names in $XDG_CURRENT_DESKTOP, in order.
 std::vector<std::string> xdgCurrentDesktops();

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// An application as the desktop describes it: an XDG desktop entry.
+struct DesktopEntry {
+    // The desktop-file ID, such as "org.gnome.TextEditor.desktop".
+    std::string id;
+    // The entry's name in the user's language.
+    std::string name;
+    // The entry's file.
+    std::string file;
+    std::optional<std::string> startupWMClass;
+    // The program that the entry runs, with links resolved when it is installed; else its first
+    // word as written.
+    std::optional<std::string> executable;
+
+    // The ID without ".desktop".
+    std::string identifier() const;
+
+    friend bool operator==(const DesktopEntry&, const DesktopEntry&) = default;
+};
+
+// The entries of every XDG "applications" folder: the user's own first, then the system's; the
+// first folder holding an ID wins, so a user's copy overrides a system entry. Deleted entries
+// (Hidden) mask later copies and are not listed.
+class DesktopEntries {
+public:
+    virtual ~DesktopEntries() = default;
+    // Walks the folders again at every call, so entries installed meanwhile are found.
+    virtual std::vector<DesktopEntry> entries() = 0;
+};
+
+DesktopEntries& desktopEntries();
+
+// What a window tells about its application: the two parts of WM_CLASS.
+struct WindowClass {
+    std::string instance;
+    std::string className;
+};
+
+// The one rule that matches a window's application to its entry: an entry whose StartupWMClass
+// is the class or the instance of one of the windows; else one whose ID (without ".desktop",
+// letter case aside) is the class or the instance; else one that runs the process's executable.
+// Windows are tried in the order given; the first entry in list order wins each test.
+const DesktopEntry* matchDesktopEntry(const std::vector<DesktopEntry>& entries,
+                                      std::span<const WindowClass> windows,
+                                      const std::optional<std::string>& executable);
+
+// The entry of a recently-used list's application record: the entry whose ID (without
+// ".desktop") is the recorded name, else one that runs the recorded program.
+const DesktopEntry* matchRecordedApplication(const std::vector<DesktopEntry>& entries,
+                                             std::string_view name,
+                                             const std::optional<std::string>& program);
+
+} // namespace platform
