@@ -7,9 +7,9 @@
 #include "platform/desktop/workspace.h"
 #include "platform/system.h"
 #include "platform/ui/application.h"
+#include "settings/updates_section.h"
 #include "shell/updater/qvrt_updater.h"
 #include "system/application_windows.h"
-#include "settings/updates_section.h"
 
 namespace settings {
 
@@ -142,8 +142,8 @@ bool GeneralSettingsTab::isOpenAtLogin() const {
 void GeneralSettingsTab::setOpenAtLogin(bool value) {
     auto outcome = value ? LoginItem::registerItem() : LoginItem::unregisterItem();
     if (const auto* failure = std::get_if<LoginItem::Failure>(&outcome)) {
-        loginItemFailure_ = failure->localizedDescription + " (error " +
-                            std::to_string(failure->code) + ")";
+        loginItemFailure_ =
+            failure->localizedDescription + " (error " + std::to_string(failure->code) + ")";
         registrar_.changed(failureProperty);
     }
     refreshLoginItem();
@@ -183,8 +183,8 @@ void GeneralSettingsTab::setShowingLoginItemFailure(bool showing) {
 }
 
 platform::Alert GeneralSettingsTab::loginItemFailureAlert() const {
-    return {"\u201COpen at login\u201D could not be changed.", loginItemFailure().value_or(""),
-            {"OK"}};
+    return {
+        "\u201COpen at login\u201D could not be changed.", loginItemFailure().value_or(""), {"OK"}};
 }
 
 void GeneralSettingsTab::presentLoginItemFailure() {
@@ -240,29 +240,28 @@ void GeneralSettingsTab::appendSections(std::vector<SettingsRow>& rows) const {
     // Opening at login.
     rows.push_back(checkbox(ID::openAtLogin, "Open at login", isOpenAtLogin()));
     if (loginItem() == LoginItem::State::requiresApproval) {
-        rows.push_back(note(ID::approvalWarning, Kind::warning,
-                            SettingsText::plain(
-                                "Pomodeck Revela is switched off in the desktop's startup "
+        rows.push_back(note(
+            ID::approvalWarning, Kind::warning,
+            SettingsText::plain("Pomodeck Revela is switched off in the desktop's startup "
                                 "applications settings, so it will not open at login until you "
                                 "switch it back on there."),
-                            margin));
+            margin));
         if (panels_.loginItems)
             rows.push_back(
                 button(ID::openLoginItemsSettings, "Open Startup Applications Settings"));
     } else {
-        rows.push_back(note(ID::openAtLoginFootnote, Kind::footnote,
-                            SettingsText::plain(
-                                "If you do not select this checkbox, you\u2019ll get your "
+        rows.push_back(note(
+            ID::openAtLoginFootnote, Kind::footnote,
+            SettingsText::plain("If you do not select this checkbox, you\u2019ll get your "
                                 "desktop's own menu every login until you manually open Pomodeck "
                                 "Revela yourself. "),
-                            margin));
+            margin));
     }
     rows.push_back(divider(ID::loginDivider));
 
     // The Apple menu.
-    auto takeover =
-        checkbox(ID::replacesAppleMenu, "Use Pomodeck Revela as the Apple menu",
-                 prefs.replacesAppleMenu());
+    auto takeover = checkbox(ID::replacesAppleMenu, "Use Pomodeck Revela as the Apple menu",
+                             prefs.replacesAppleMenu());
     takeover.tooltip = SettingsText::plain(
         "Selecting this checkbox opens Pomodeck Revela when you click on the Apple menu title. "
         "Your desktop's shortcut for its own menu still opens it (for now).");
@@ -271,12 +270,12 @@ void GeneralSettingsTab::appendSections(std::vector<SettingsRow>& rows) const {
                             prefs.drawsRainbowAppleLogo()));
     bool onlyLogo = prefs.showsOnlyRainbowLogo();
     if (onlyLogo)
-        rows.push_back(note(ID::onlyLogoFootnote, Kind::footnote,
-                            SettingsText::plain(
-                                "This is all Pomodeck Revela is showing: clicking the logo opens "
+        rows.push_back(note(
+            ID::onlyLogoFootnote, Kind::footnote,
+            SettingsText::plain("This is all Pomodeck Revela is showing: clicking the logo opens "
                                 "your desktop's own menu. Open Pomodeck Revela from the "
                                 "application launcher to open these settings again."),
-                            margin));
+            margin));
     rows.push_back(
         checkbox(ID::showsStatusItem, "Show the menu bar icon", prefs.showsStatusItem()));
     if (!onlyLogo) {
@@ -293,15 +292,15 @@ void GeneralSettingsTab::appendSections(std::vector<SettingsRow>& rows) const {
                             SettingsText::plain(std::move(text)), margin));
     }
     if (prefs.showsStatusItem()) {
-        rows.push_back(note(ID::menuBarNote, Kind::footnote,
-                            SettingsText::plain(
-                                "Your desktop manages menu bar items separately, so disabling "
+        rows.push_back(note(
+            ID::menuBarNote, Kind::footnote,
+            SettingsText::plain("Your desktop manages menu bar items separately, so disabling "
                                 "Pomodeck Revela in the desktop's settings doesn\u2019t turn off "
                                 "this checkbox. If its icon isn\u2019t in the menu bar, make sure "
                                 "it\u2019s enabled in the desktop's settings.\n\nTo return to "
                                 "these settings, reopen Pomodeck Revela from the application "
                                 "launcher."),
-                            margin));
+            margin));
         if (panels_.menuBar)
             rows.push_back(button(ID::openMenuBarSettings, "Open Menu Bar Settings"));
     }
@@ -311,8 +310,7 @@ void GeneralSettingsTab::appendSections(std::vector<SettingsRow>& rows) const {
     rows.push_back(checkbox(ID::showIcons, "Show icons", prefs.showIcons()));
     rows.push_back(
         checkbox(ID::sortFoldersFirst, "List folders before files", prefs.sortFoldersFirst()));
-    rows.push_back(
-        checkbox(ID::showHiddenFiles, "Show hidden files", prefs.showHiddenFiles()));
+    rows.push_back(checkbox(ID::showHiddenFiles, "Show hidden files", prefs.showHiddenFiles()));
     auto depth = prefs.maximumScanDepth();
     rows.push_back(stepper(ID::maximumScanDepth,
                            SettingsText::localized("Show %lld level(s) of folders", depth), depth));
@@ -320,12 +318,12 @@ void GeneralSettingsTab::appendSections(std::vector<SettingsRow>& rows) const {
     rows.push_back(stepper(ID::maximumItemsPerFolder,
                            SettingsText::localized("At most %lld items per folder", perFolder),
                            perFolder));
-    rows.push_back(note(ID::folderLimitsFootnote, Kind::footnote,
-                        SettingsText::plain(
-                            "There is no penalty for submenus as Pomodeck Revela does not create "
+    rows.push_back(note(
+        ID::folderLimitsFootnote, Kind::footnote,
+        SettingsText::plain("There is no penalty for submenus as Pomodeck Revela does not create "
                             "menus until you use them. A folder past the limit opens in the file "
                             "manager instead of in a submenu."),
-                        0));
+        0));
     auto prescan = prefs.hotkeyPrescanDepth();
     rows.push_back(stepper(ID::hotkeyPrescanDepth,
                            SettingsText::plain(prescanStepperTitle(prescan)), prescan));
@@ -355,12 +353,12 @@ void GeneralSettingsTab::appendSections(std::vector<SettingsRow>& rows) const {
     rows.push_back(checkbox(ID::showsApplicationWindows,
                             "Show each application\u2019s open windows",
                             prefs.showsApplicationWindows()));
-    rows.push_back(note(ID::applicationWindowsFootnote, Kind::footnote,
-                        SettingsText::plain(
-                            "Each application in the Running Applications menu gets a submenu "
+    rows.push_back(note(
+        ID::applicationWindowsFootnote, Kind::footnote,
+        SettingsText::plain("Each application in the Running Applications menu gets a submenu "
                             "listing the windows it has open. Choosing one brings that window to "
                             "the front, restoring it first if it is minimized."),
-                        margin));
+        margin));
     if (prefs.showsApplicationWindows() && !isAccessibilityTrusted()) {
         rows.push_back(note(ID::accessibilityWarning, Kind::warning,
                             SettingsText::plain("This desktop does not publish its window list, "

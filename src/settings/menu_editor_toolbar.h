@@ -43,7 +43,8 @@ struct MenuEditorToolbar {
     // The editor of the selected item when the menu holds it; otherwise the hint shows.
     std::optional<SelectedItemEditor> selectedItemEditor() const;
     static SettingsText hint() {
-        return SettingsText::localized("Select an item to rename it or give it a keyboard shortcut.");
+        return SettingsText::localized(
+            "Select an item to rename it or give it a keyboard shortcut.");
     }
     // Remove stays enabled while anything is selected, found or not.
     bool isRemoveEnabled() const;

@@ -32,7 +32,8 @@ std::optional<SettingsText> MenuEditorRow::shortcutHelp() const {
     if (!hasConflict)
         return std::nullopt;
     if (conflictReason == Reason::noKey)
-        return SettingsText::localized("No key types this shortcut on the current keyboard layout.");
+        return SettingsText::localized(
+            "No key types this shortcut on the current keyboard layout.");
     return SettingsText::localized("Another app already uses this combination.");
 }
 
@@ -94,8 +95,7 @@ void MenuBranch::deleteAtOffsets(const std::set<std::size_t>& offsets) const {
     actions.store().removeItems(ids);
 }
 
-void MenuBranch::dropAtIndex(const std::vector<MenuEditorDrop>& drops,
-                             std::ptrdiff_t index) const {
+void MenuBranch::dropAtIndex(const std::vector<MenuEditorDrop>& drops, std::ptrdiff_t index) const {
     actions.dropItems(drops, {parent, index});
 }
 

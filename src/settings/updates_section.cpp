@@ -15,7 +15,8 @@ std::vector<SettingsRow> UpdatesSection::rows() const {
                   SettingsText::localized("Automatically check for updates")};
     automatic.isChecked = updater->checksAutomatically();
     rows.push_back(automatic);
-    Row check{ID::checkForUpdates, Kind::button, SettingsText::localized("Check for Updates\u2026")};
+    Row check{ID::checkForUpdates, Kind::button,
+              SettingsText::localized("Check for Updates\u2026")};
     check.isEnabled = updater->canCheckForUpdates();
     rows.push_back(check);
     if (auto problem = updater->configurationProblem()) {
@@ -23,8 +24,8 @@ std::vector<SettingsRow> UpdatesSection::rows() const {
         status.lineLimit = 3;
         rows.push_back(status);
     } else if (auto date = updater->lastCheckDate()) {
-        rows.push_back({ID::updateStatus, Kind::footnote,
-                        SettingsText::plain(shell::lastCheckedText(*date))});
+        rows.push_back(
+            {ID::updateStatus, Kind::footnote, SettingsText::plain(shell::lastCheckedText(*date))});
     }
     return rows;
 }

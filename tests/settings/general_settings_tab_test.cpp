@@ -28,9 +28,7 @@ namespace {
 class GeneralSettingsTabTest : public SimTest {
 protected:
     Preferences& prefs() { return Preferences::shared(); }
-    platform::sim::SimLoginItems& loginItems() {
-        return sim().get<platform::sim::SimLoginItems>();
-    }
+    platform::sim::SimLoginItems& loginItems() { return sim().get<platform::sim::SimLoginItems>(); }
     platform::sim::SimWorkspace& workspace() { return sim().get<platform::sim::SimWorkspace>(); }
     platform::sim::SimPaneLookup& panes() { return sim().get<platform::sim::SimPaneLookup>(); }
     platform::sim::SimUpdater& updater() {
@@ -91,23 +89,38 @@ TEST_F(GeneralSettingsTabTest, TheAppleMenuNotesFollowTheThreeCheckboxes) {
     const std::string quit = "Open Pomodeck Revela again from the application launcher to get "
                              "back to these settings and to quit it.";
     std::vector<Case> cases{
-        {"only the six-colour logo", false, true, false,
+        {"only the six-colour logo",
+         false,
+         true,
+         false,
          {ID::replacesAppleMenu, ID::drawsRainbowAppleLogo, ID::onlyLogoFootnote,
           ID::showsStatusItem},
          ""},
-        {"the logo and the status item", false, true, true,
+        {"the logo and the status item",
+         false,
+         true,
+         true,
          {ID::replacesAppleMenu, ID::drawsRainbowAppleLogo, ID::showsStatusItem,
           ID::twoCheckboxFootnote, ID::menuBarNote, ID::openMenuBarSettings},
          sixColor},
-        {"all three off", false, false, false,
+        {"all three off",
+         false,
+         false,
+         false,
          {ID::replacesAppleMenu, ID::drawsRainbowAppleLogo, ID::showsStatusItem,
           ID::twoCheckboxFootnote},
          quit},
-        {"the takeover alone", true, false, false,
+        {"the takeover alone",
+         true,
+         false,
+         false,
          {ID::replacesAppleMenu, ID::drawsRainbowAppleLogo, ID::showsStatusItem,
           ID::twoCheckboxFootnote},
          quit},
-        {"all three on", true, true, true,
+        {"all three on",
+         true,
+         true,
+         true,
          {ID::replacesAppleMenu, ID::drawsRainbowAppleLogo, ID::showsStatusItem,
           ID::twoCheckboxFootnote, ID::menuBarNote, ID::openMenuBarSettings},
          sixColor},
@@ -191,7 +204,8 @@ TEST_F(GeneralSettingsTabTest, TheLoginItemShowsTheSystemsStateAndIsReadAgainOnA
     panes().panels = {"com.apple.LoginItems-Settings.extension"};
     std::vector<Case> cases{
         {LoginItems::Status::enabled, true, {ID::openAtLoginFootnote}},
-        {LoginItems::Status::requiresApproval, false,
+        {LoginItems::Status::requiresApproval,
+         false,
          {ID::approvalWarning, ID::openLoginItemsSettings}},
         {LoginItems::Status::notRegistered, false, {ID::openAtLoginFootnote}},
         {LoginItems::Status::notFound, false, {ID::openAtLoginFootnote}},
@@ -402,15 +416,14 @@ TEST_F(GeneralSettingsTabTest, TheUpdateSectionShowsOneStatusLine) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        PlistValue::Dictionary keys{
-            {"RevelaUpdateSigningKey", PlistValue::string(signingKey)}};
+        PlistValue::Dictionary keys{{"RevelaUpdateSigningKey", PlistValue::string(signingKey)}};
         if (test.feed)
             keys["RevelaUpdateFeedURL"] = PlistValue::string("https://example.org/feed.xml");
         InfoKeys info(keys);
         auto& software = sim().get<platform::sim::SimSoftwareUpdate>();
-        software.initialLastCheckDate = test.checked ? std::optional<WallTime>(
-                                                           WallTime{} + std::chrono::hours(438000))
-                                                     : std::nullopt;
+        software.initialLastCheckDate =
+            test.checked ? std::optional<WallTime>(WallTime{} + std::chrono::hours(438000))
+                         : std::nullopt;
         auto wrapper = shell::QVRTUpdater::make();
         updater().startFailure = test.startFailure;
         wrapper->start();
@@ -423,8 +436,8 @@ TEST_F(GeneralSettingsTabTest, TheUpdateSectionShowsOneStatusLine) {
             continue;
         EXPECT_EQ(status->kind, *test.status);
         EXPECT_TRUE(status->text.text.starts_with(test.text)) << status->text.text;
-        EXPECT_EQ(status->lineLimit, test.status == Kind::warning ? std::optional<int>(3)
-                                                                  : std::nullopt);
+        EXPECT_EQ(status->lineLimit,
+                  test.status == Kind::warning ? std::optional<int>(3) : std::nullopt);
         if (test.status == Kind::footnote) {
             EXPECT_EQ(status->text.text, shell::lastCheckedText(*wrapper->lastCheckDate()));
         }

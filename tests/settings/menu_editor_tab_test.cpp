@@ -3,8 +3,8 @@
 #include "model/menu_tree.h"
 #include "settings/menu_editor_tab.h"
 #include "settings/menu_item_list.h"
-#include "settings/submenu_drop_delegate.h"
 #include "settings/settings_test.h"
+#include "settings/submenu_drop_delegate.h"
 #include "support/temp_dir.h"
 
 using model::MenuEditorDrop;
@@ -118,10 +118,11 @@ TEST_F(MenuEditorTabTest, FilesAndNewItemsAreInsertedInTheDropsOrder) {
     auto report = file("Report.txt");
     auto notes = file("Notes.txt");
     MenuItem fresh = item(MenuItemKind::forceQuit, "New");
-    actions().dropItems({MenuEditorDrop::file(report), MenuEditorDrop::item(fresh),
-                         MenuEditorDrop::file(notes)},
-                        {tools.id, 1});
-    EXPECT_EQ(toolsTitles(), (std::vector<std::string>{"T1", "Report.txt", "New", "Notes.txt", "T2"}));
+    actions().dropItems(
+        {MenuEditorDrop::file(report), MenuEditorDrop::item(fresh), MenuEditorDrop::file(notes)},
+        {tools.id, 1});
+    EXPECT_EQ(toolsTitles(),
+              (std::vector<std::string>{"T1", "Report.txt", "New", "Notes.txt", "T2"}));
     const auto& children = store().findItem(tools.id)->children;
     EXPECT_EQ(children[1].kind, MenuItemKind::fsObject);
     ASSERT_TRUE(children[1].location);
@@ -149,8 +150,8 @@ TEST_F(MenuEditorTabTest, AnEmptyLevelTakesDropsAtItsStart) {
         openStore(test.menu);
         tab = std::make_unique<MenuEditorTab>(store());
         settings::MenuItemList list{actions()};
-        auto row = test.point.parent ? settings::EmptyListRow{actions(), test.point}
-                                     : list.emptyRow();
+        auto row =
+            test.point.parent ? settings::EmptyListRow{actions(), test.point} : list.emptyRow();
         EXPECT_EQ(list.topLevel().has_value(), !test.menu.empty());
         EXPECT_EQ(row.point, test.point);
         row.dropOnPlaceholder({MenuEditorDrop::file(one), MenuEditorDrop::file(two)});
@@ -217,13 +218,14 @@ TEST_F(MenuEditorTabTest, AFilePlaceholderAsksForFilesAndInsertsThemAfterTheDrop
         bool insertedFirst = test.drops.size() > 1 && test.drops[0].menuItem();
         auto selectionBefore = state().selection();
         auto draggedBefore = state().dragged().has_value();
-        panels().answer(
-            {test.chooses ? ModalResponse::ok : ModalResponse::cancel, test.chooses ? chosen : std::vector<Url>{}});
+        panels().answer({test.chooses ? ModalResponse::ok : ModalResponse::cancel,
+                         test.chooses ? chosen : std::vector<Url>{}});
         EXPECT_EQ(toolsTitles(), test.inTools);
         if (test.chooses) {
             const auto& children = store().findItem(tools.id)->children;
-            auto third = std::find_if(children.begin(), children.end(),
-                                      [](const MenuItem& i) { return i.displayTitle() == "3.txt"; });
+            auto third = std::find_if(children.begin(), children.end(), [](const MenuItem& i) {
+                return i.displayTitle() == "3.txt";
+            });
             ASSERT_NE(third, children.end());
             EXPECT_EQ(state().selection(), third->id);
             EXPECT_FALSE(state().dragged());

@@ -105,8 +105,8 @@ TEST_F(MenuItemListTest, ConflictMarksFollowEachCommit) {
 
 TEST_F(MenuItemListTest, ARowShowsAMissingFileAndAKindThatNoLongerActs) {
     auto missing = item(MenuItemKind::fsObject, "Gone");
-    missing.location = model::ItemLocation::forFileURL(
-        Url::fileURLWithPath((dir.path() / "gone.txt").string()));
+    missing.location =
+        model::ItemLocation::forFileURL(Url::fileURLWithPath((dir.path() / "gone.txt").string()));
     auto present = item(MenuItemKind::fsObject, "Here");
     present.location =
         model::ItemLocation::forFileURL(Url::fileURLWithPath(dir.write("here.txt", "x").string()));

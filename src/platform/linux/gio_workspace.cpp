@@ -56,10 +56,12 @@ void GioWorkspace::activateFileViewerSelectingURLs(const std::vector<Url>& urls,
     if (urls.empty() || !urls.front().isFileURL())
         return finish(std::move(completion), "There is no file to show.");
     auto folder = std::filesystem::path(fileSystemPath(urls.front())).parent_path();
-    finish(std::move(completion), launchDefault(Url::fileURLWithPath(folder.string(), true).string()));
+    finish(std::move(completion),
+           launchDefault(Url::fileURLWithPath(folder.string(), true).string()));
 }
 
-std::optional<Url> GioWorkspace::urlForApplicationWithBundleIdentifier(std::string_view identifier) {
+std::optional<Url>
+GioWorkspace::urlForApplicationWithBundleIdentifier(std::string_view identifier) {
     std::string id(identifier);
     id += ".desktop";
     for (const auto& folder : xdgApplicationFolders())

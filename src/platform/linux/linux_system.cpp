@@ -17,8 +17,8 @@
 #include "platform/linux/mount_table_volumes.h"
 #include "platform/linux/passwd_user_account.h"
 #include "platform/linux/qt_alert_presenter.h"
-#include "platform/linux/qt_application_events.h"
 #include "platform/linux/qt_application.h"
+#include "platform/linux/qt_application_events.h"
 #include "platform/linux/qt_main_queue.h"
 #include "platform/linux/qt_open_panels.h"
 #include "platform/linux/qt_screens.h"
@@ -80,8 +80,7 @@ LinuxSystem::LinuxSystem() {
     provide<OpenPanels>(std::make_unique<QtOpenPanels>());
     auto& panes = provide<PaneLookup>(std::make_unique<DesktopEntryPanes>());
     provide<Workspace>(std::make_unique<GioWorkspace>(get<MainQueue>(), panes, x11));
-    provide<QtApplicationEvents>(
-        std::make_unique<QtApplicationEvents>(get<NotificationCenter>()));
+    provide<QtApplicationEvents>(std::make_unique<QtApplicationEvents>(get<NotificationCenter>()));
 }
 
 LinuxSystem::~LinuxSystem() {

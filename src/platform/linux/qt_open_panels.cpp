@@ -71,7 +71,8 @@ void QtOpenPanels::begin(const OpenPanel& panel, Completion completion) {
             for (const auto& file : dialog->chosen) {
                 std::error_code error;
                 auto path = file.toStdString();
-                urls.push_back(Url::fileURLWithPath(path, std::filesystem::is_directory(path, error)));
+                urls.push_back(
+                    Url::fileURLWithPath(path, std::filesystem::is_directory(path, error)));
             }
         done(result == QDialog::Accepted ? ModalResponse::ok : ModalResponse::cancel,
              std::move(urls));

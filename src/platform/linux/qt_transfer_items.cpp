@@ -9,8 +9,9 @@ std::vector<TransferItem::Representation> pasteboardOf(const QMimeData& data) {
     std::vector<TransferItem::Representation> pasteboard;
     for (const auto& format : data.formats()) {
         auto bytes = data.data(format);
-        pasteboard.emplace_back(format.toStdString(),
-                                std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        pasteboard.emplace_back(
+            format.toStdString(),
+            std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
     return pasteboard;
 }

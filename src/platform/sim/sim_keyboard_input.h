@@ -21,8 +21,7 @@ public:
                           std::map<std::uint16_t, std::string> shiftedTexts = {},
                           bool numLock = false);
     std::expected<std::string, Failure> unshiftedText(std::uint16_t keyCode) const override;
-    std::expected<std::string, Failure> typedText(std::uint16_t keyCode,
-                                                  bool shift) const override;
+    std::expected<std::string, Failure> typedText(std::uint16_t keyCode, bool shift) const override;
 
     // The layouts of a PC keyboard, by key position: US, German (QWERTZ), French (AZERTY).
     static std::shared_ptr<const SimKeyLayout> us(bool numLock = false);

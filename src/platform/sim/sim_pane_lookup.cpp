@@ -9,8 +9,8 @@ bool SimPaneLookup::hasPanel(std::string_view identifier) {
 
 std::expected<void, Failure> SimPaneLookup::openPanel(std::string_view identifier) {
     if (!panels.contains(identifier))
-        return std::unexpected(Failure::cocoa(cocoa::fileNoSuchFile,
-                                              "This desktop has no such settings panel."));
+        return std::unexpected(
+            Failure::cocoa(cocoa::fileNoSuchFile, "This desktop has no such settings panel."));
     openedPanels.emplace_back(identifier);
     return {};
 }

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,8 +67,8 @@ struct GeneralSettingsTabWidget::Stepper {
 
 GeneralSettingsTabWidget::GeneralSettingsTabWidget(std::unique_ptr<GeneralSettingsTab> tab,
                                                    QWidget* parent)
-    : QWidget(parent), tab_(std::move(tab)), scroll_(new QScrollArea(this)),
-      column_(nullptr), corner_(new QWidget(this)) {
+    : QWidget(parent), tab_(std::move(tab)), scroll_(new QScrollArea(this)), column_(nullptr),
+      corner_(new QWidget(this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll_);
@@ -275,8 +275,8 @@ void GeneralSettingsTabWidget::placeCorner() {
     corner_->adjustSize();
     auto size = corner_->sizeHint();
     int scrollBar = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->width() : 0;
-    corner_->setGeometry(width() - size.width() - scrollBar, height() - size.height(),
-                         size.width(), size.height());
+    corner_->setGeometry(width() - size.width() - scrollBar, height() - size.height(), size.width(),
+                         size.height());
     corner_->raise();
 }
 

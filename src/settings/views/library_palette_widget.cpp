@@ -90,10 +90,10 @@ void LibraryPaletteDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);
     QFontMetrics titleMetrics(option.font);
-    painter->drawText(QRect(area.left(), area.top(), area.width(), titleMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(index.data().toString(), Qt::ElideRight,
-                                              area.width()));
+    painter->drawText(
+        QRect(area.left(), area.top(), area.width(), titleMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        titleMetrics.elidedText(index.data().toString(), Qt::ElideRight, area.width()));
     auto description = index.data(Qt::UserRole).toString();
     if (!description.isEmpty()) {
         QFont caption = captionFont();
@@ -145,8 +145,7 @@ LibraryPaletteList::LibraryPaletteList(LibraryPalette& palette, MenuEditorAction
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 const auto* found = model_->entry(current);
-                palette_.setSelection(found ? std::optional<std::string>(found->id)
-                                            : std::nullopt);
+                palette_.setSelection(found ? std::optional<std::string>(found->id) : std::nullopt);
             });
 }
 
@@ -211,6 +210,11 @@ LibraryPaletteWidget::LibraryPaletteWidget(MenuEditorActions actions, QWidget* p
     connect(add_, &QPushButton::clicked, this, [this] { palette_.addSelectedEntry(); });
     follower_ = ChangeFollower([this] { (void)palette_.addButtonTitle(); }, [this] { refresh(); });
     refresh();
+}
+
+LibraryPaletteWidget::~LibraryPaletteWidget() {
+    // The list reads the palette, which goes with this object before Qt deletes the children.
+    delete list_;
 }
 
 void LibraryPaletteWidget::refresh() {

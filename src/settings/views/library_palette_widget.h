@@ -62,6 +62,7 @@ class LibraryPaletteWidget : public QWidget {
     Q_OBJECT
 public:
     explicit LibraryPaletteWidget(MenuEditorActions actions, QWidget* parent = nullptr);
+    ~LibraryPaletteWidget() override;
 
     LibraryPalette& palette() { return palette_; }
     LibraryPaletteList* list() { return list_; }

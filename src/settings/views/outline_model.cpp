@@ -23,8 +23,7 @@ struct OutlineModel::Node {
 };
 
 OutlineModel::OutlineModel(MenuEditorActions actions, QObject* parent)
-    : QAbstractItemModel(parent), actions_(std::move(actions)),
-      root_(std::make_unique<Node>()) {}
+    : QAbstractItemModel(parent), actions_(std::move(actions)), root_(std::make_unique<Node>()) {}
 
 OutlineModel::~OutlineModel() = default;
 
@@ -136,8 +135,7 @@ Qt::ItemFlags OutlineModel::flags(const QModelIndex& index) const {
         return Qt::ItemIsDropEnabled;
     if (node(index)->isEmptyRow)
         return Qt::ItemIsEnabled | Qt::ItemIsDropEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
-           Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
 }
 
 QStringList OutlineModel::mimeTypes() const {
@@ -179,8 +177,8 @@ bool OutlineModel::dropMimeData(const QMimeData* data, Qt::DropAction, int row, 
     if (!data)
         return false;
     auto drops = [data] {
-        return dropValues(platform::transferItemsFromPasteboard(
-            platform::linux_desktop::pasteboardOf(*data)));
+        return dropValues(
+            platform::transferItemsFromPasteboard(platform::linux_desktop::pasteboardOf(*data)));
     };
     if (row < 0) {
         if (!parent.isValid())

@@ -143,9 +143,9 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                           fromStd(*row.shortcutText()));
     }
     if (parts.unresolved)
-        painter->drawPixmap(parts.unresolved->topLeft(),
-                            markPixmap("questionmark.circle", warningColor(),
-                                       parts.unresolved->height(), scale));
+        painter->drawPixmap(
+            parts.unresolved->topLeft(),
+            markPixmap("questionmark.circle", warningColor(), parts.unresolved->height(), scale));
     if (parts.unsupported)
         painter->drawPixmap(parts.unsupported->topLeft(),
                             markPixmap("exclamationmark.triangle",
@@ -191,8 +191,7 @@ bool OutlineDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
 }
 
 OutlineView::OutlineView(MenuEditorActions actions, QWidget* parent)
-    : QTreeView(parent), actions_(std::move(actions)),
-      model_(new OutlineModel(actions_, this)) {
+    : QTreeView(parent), actions_(std::move(actions)), model_(new OutlineModel(actions_, this)) {
     setModel(model_);
     setItemDelegate(new OutlineDelegate(*model_, this));
     setHeaderHidden(true);
@@ -245,7 +244,8 @@ void OutlineView::followState() {
     const auto* current = model_->item(currentIndex());
     std::optional<platform::Uuid> shownID =
         current ? std::optional<platform::Uuid>(current->id) : std::nullopt;
-    if (state.selection() != shownID || (shownID && !selectionModel()->isSelected(currentIndex()))) {
+    if (state.selection() != shownID ||
+        (shownID && !selectionModel()->isSelected(currentIndex()))) {
         auto index = state.selection() ? model_->indexFor(*state.selection()) : QModelIndex();
         if (index.isValid()) {
             setCurrentIndex(index);
@@ -266,8 +266,7 @@ void OutlineView::currentChanged(const QModelIndex& current, const QModelIndex& 
     if (syncing_)
         return;
     const auto* found = model_->item(current);
-    actions_.state().setSelection(found ? std::optional<platform::Uuid>(found->id)
-                                        : std::nullopt);
+    actions_.state().setSelection(found ? std::optional<platform::Uuid>(found->id) : std::nullopt);
 }
 
 void OutlineView::startDrag(Qt::DropActions) {
@@ -371,7 +370,8 @@ void OutlineView::dropEvent(QDropEvent* event) {
     }
     case OutlineDropTarget::Kind::gap: {
         auto level = actions_.store().childrenOf(target.point.parent);
-        int row = static_cast<int>(target.point.index.value_or(static_cast<std::ptrdiff_t>(level.size())));
+        int row = static_cast<int>(
+            target.point.index.value_or(static_cast<std::ptrdiff_t>(level.size())));
         taken = model_->dropMimeData(event->mimeData(), action, row, 0,
                                      model_->levelIndex(target.point.parent));
         break;

@@ -17,10 +17,10 @@ SettingsWindow::SettingsWindow(model::MenuStore& store, QWidget* parent)
     qreal scale = devicePixelRatioF();
     for (auto tab : SettingsView::tabs) {
         QWidget* page = tab == SettingsTab::general ? static_cast<QWidget*>(general_) : menu_;
-        tabs_->addTab(page,
-                      symbolIcon(settingsTabSymbol(tab), 16, palette().color(QPalette::WindowText),
-                                 scale),
-                      shown(settingsTabLabel(tab)));
+        tabs_->addTab(
+            page,
+            symbolIcon(settingsTabSymbol(tab), 16, palette().color(QPalette::WindowText), scale),
+            shown(settingsTabLabel(tab)));
     }
     tabs_->setFixedSize(static_cast<int>(SettingsView::width),
                         static_cast<int>(SettingsView::height));

@@ -47,7 +47,7 @@ QFont smallControlFont() {
 QFont monospacedFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(QApplication::font().pointSizeF() > 0 ? QApplication::font().pointSizeF()
-                                                               : font.pointSizeF());
+                                                             : font.pointSizeF());
     return font;
 }
 

@@ -19,7 +19,9 @@ namespace settings::views {
 // The text as the string tables give it: a localizable text through Qt's translation with its
 // English text as the key, its argument put in place of "%lld"; a plain one as written.
 QString shown(const SettingsText& text);
-inline QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+inline QString fromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // The text styles of the settings views, from the application's font.
 QFont captionFont();

@@ -18,8 +18,11 @@ std::string entry(const std::string& extra, const std::string& exec = "true") {
 class DesktopEntryPanesTest : public ::testing::Test {
 protected:
     DesktopEntryPanesTest()
-        : panes([this] { return std::vector<fs::path>{user, system}; },
-                [this] { return desktops; }) {}
+        : panes(
+              [this] {
+                  return std::vector<fs::path>{user, system};
+              },
+              [this] { return desktops; }) {}
 
     TempDir dir;
     fs::path user = dir.mkdir("home/applications");

@@ -55,18 +55,37 @@ TEST(QtKeyEvents, AKeyIsReadByItsPositionWithTheModifiersAsBits) {
     };
     std::vector<Case> cases{
         // X key code 46 is the key of L on a PC keyboard, whatever the layout makes of it.
-        {"by its X key code", Qt::Key_L, Qt::MetaModifier | Qt::AltModifier, 46, 0, "l",
+        {"by its X key code",
+         Qt::Key_L,
+         Qt::MetaModifier | Qt::AltModifier,
+         46,
+         0,
+         "l",
          {37, flags::command | flags::option, "l"}},
-        {"Lock is Caps Lock", Qt::Key_A, Qt::NoModifier, 38, 0x2, "A",
-         {0, flags::capsLock, "a"}},
-        {"Shift and Control", Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier, 38, 0, "\x01",
+        {"Lock is Caps Lock", Qt::Key_A, Qt::NoModifier, 38, 0x2, "A", {0, flags::capsLock, "a"}},
+        {"Shift and Control",
+         Qt::Key_A,
+         Qt::ShiftModifier | Qt::ControlModifier,
+         38,
+         0,
+         "\x01",
          {0, flags::shift | flags::control, "A"}},
         {"the keypad", Qt::Key_1, Qt::KeypadModifier, 87, 0, "1", {83, flags::numericPad, "1"}},
-        {"without a key code, by the Qt key", Qt::Key_M, Qt::MetaModifier, 0, 0, "",
+        {"without a key code, by the Qt key",
+         Qt::Key_M,
+         Qt::MetaModifier,
+         0,
+         0,
+         "",
          {46, flags::command, "m"}},
         {"F5 without a key code", Qt::Key_F5, Qt::NoModifier, 0, 0, "", {96, 0, std::nullopt}},
         {"Escape", Qt::Key_Escape, Qt::NoModifier, 9, 0, "\x1b", {53, 0, std::nullopt}},
-        {"a key with no place here", Qt::Key_Launch0, Qt::NoModifier, 0, 0, "",
+        {"a key with no place here",
+         Qt::Key_Launch0,
+         Qt::NoModifier,
+         0,
+         0,
+         "",
          {0xffff, 0, std::nullopt}},
     };
     for (const auto& test : cases) {
@@ -101,8 +120,8 @@ TEST(QtOpenPanels, AChosenFolderIsTakenNotEnteredAndCancelGivesNothing) {
     dir.write("Projects/inside.txt", "x");
     auto file = dir.write("notes.txt", "x");
     platform::linux_desktop::QtOpenPanels panels;
-    platform::OpenPanel panel{true, true, true, false, "Choose a file or folder to add to the menu.",
-                              "Add"};
+    platform::OpenPanel panel{
+        true, true, true, false, "Choose a file or folder to add to the menu.", "Add"};
 
     std::optional<std::pair<ModalResponse, std::vector<Url>>> answer;
     QWidget window;
@@ -131,8 +150,8 @@ TEST(QtOpenPanels, AChosenFolderIsTakenNotEnteredAndCancelGivesNothing) {
                 projects = files->index(row, 0, list->rootIndex());
         return projects.isValid();
     }));
-    list->selectionModel()->select(projects, QItemSelectionModel::ClearAndSelect |
-                                                 QItemSelectionModel::Rows);
+    list->selectionModel()->select(projects,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_EQ(dialog->selectedFiles(), QStringList{QString::fromStdString(folder.string())});
     QMetaObject::invokeMethod(dialog, "accept");
     pump();

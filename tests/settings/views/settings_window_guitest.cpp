@@ -48,8 +48,7 @@ class GuiSettingsSystem : public platform::linux_desktop::LinuxSystem {
 public:
     GuiSettingsSystem() {
         if (!find<platform::SoftwareUpdate>())
-            provide<platform::SoftwareUpdate>(
-                std::make_unique<platform::sim::SimSoftwareUpdate>());
+            provide<platform::SoftwareUpdate>(std::make_unique<platform::sim::SimSoftwareUpdate>());
         if (!find<platform::UserNotificationCenter>())
             provide<platform::UserNotificationCenter>(
                 std::make_unique<platform::sim::SimUserNotificationCenter>(
@@ -208,8 +207,10 @@ TEST_F(SettingsWindowTest, DropsThroughTheModelInsertMoveAndCopy) {
     // Files from elsewhere are inserted; a non-file URL is left out.
     platform::TransferItem web;
     web.setURL(*platform::Url::parse("https://example.org/"));
-    ASSERT_TRUE(outlineModel().dropMimeData(mimeFor({web, fileItem}).get(), Qt::CopyAction, 1, 0, {}));
-    EXPECT_EQ(titles(store->items()), (std::vector<std::string>{"A", "Report.txt", "Tools", "Empty"}));
+    ASSERT_TRUE(
+        outlineModel().dropMimeData(mimeFor({web, fileItem}).get(), Qt::CopyAction, 1, 0, {}));
+    EXPECT_EQ(titles(store->items()),
+              (std::vector<std::string>{"A", "Report.txt", "Tools", "Empty"}));
 
     // An item that is not in the menu, such as a copy made by another window, is inserted as new.
     auto copy = item(MenuItemKind::restart, "Copy");
@@ -224,7 +225,8 @@ TEST_F(SettingsWindowTest, DropsThroughTheModelInsertMoveAndCopy) {
     // The middle of a submenu row takes only a drag begun in the editor.
     pump();
     auto aIndex = outline().indexFor(a.id);
-    settings::MenuEditorEntry{editor().tab().actions(), outlineModel().item(aIndex)}.itemDragPayload();
+    settings::MenuEditorEntry{editor().tab().actions(), outlineModel().item(aIndex)}
+        .itemDragPayload();
     ASSERT_TRUE(outlineModel().dropMimeData(mimeFor(a).get(), Qt::MoveAction, -1, 0,
                                             outline().indexFor(tools.id)));
     EXPECT_EQ(titles(store->findItem(tools.id)->children),
@@ -318,7 +320,8 @@ TEST_F(SettingsWindowTest, GeneralNotesFollowPreferencesChangedElsewhere) {
     pump();
     EXPECT_TRUE(general->rowWidget(ID::onlyLogoFootnote)->isVisible());
     EXPECT_FALSE(general->rowWidget(ID::twoCheckboxFootnote)->isVisible());
-    EXPECT_TRUE(static_cast<QCheckBox*>(general->rowWidget(ID::drawsRainbowAppleLogo))->isChecked());
+    EXPECT_TRUE(
+        static_cast<QCheckBox*>(general->rowWidget(ID::drawsRainbowAppleLogo))->isChecked());
 
     prefs.setShowsStatusItem(true);
     pump();

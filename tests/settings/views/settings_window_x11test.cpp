@@ -39,8 +39,7 @@ class SettingsSystem : public platform::linux_desktop::LinuxSystem {
 public:
     SettingsSystem() {
         if (!find<platform::SoftwareUpdate>())
-            provide<platform::SoftwareUpdate>(
-                std::make_unique<platform::sim::SimSoftwareUpdate>());
+            provide<platform::SoftwareUpdate>(std::make_unique<platform::sim::SimSoftwareUpdate>());
         if (!find<platform::UserNotificationCenter>())
             provide<platform::UserNotificationCenter>(
                 std::make_unique<platform::sim::SimUserNotificationCenter>(
@@ -112,8 +111,10 @@ protected:
         window->move(40, 60);
         window->tabs()->setCurrentIndex(1);
         settings::views::showSettingsWindow(*window);
-        ASSERT_TRUE(pumpEventsUntil([&] { return window->isVisible() && window->windowHandle() &&
-                                                 window->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(pumpEventsUntil([&] {
+            return window->isVisible() && window->windowHandle() &&
+                   window->windowHandle()->isExposed();
+        }));
         runX11Command("xdotool windowfocus --sync " + std::to_string(window->winId()));
         ASSERT_TRUE(pumpEventsUntil([&] { return window->isActiveWindow(); }));
         pumpEventsFor(200ms);
@@ -138,14 +139,11 @@ protected:
         return outline().viewport()->mapToGlobal(
             QPoint(rect.left() + 40, rect.top() + static_cast<int>(rect.height() * fraction)));
     }
-    std::vector<std::string> toolsTitles() {
-        return titles(store->findItem(tools.id)->children);
-    }
+    std::vector<std::string> toolsTitles() { return titles(store->findItem(tools.id)->children); }
     // Starts the drag source with the file, beside the settings window.
     QPoint startSource(const std::filesystem::path& file) {
-        source.start(REVELA_DRAG_SOURCE,
-                     {QString::fromStdString(file.string()), QStringLiteral("760"),
-                      QStringLiteral("120")});
+        source.start(REVELA_DRAG_SOURCE, {QString::fromStdString(file.string()),
+                                          QStringLiteral("760"), QStringLiteral("120")});
         EXPECT_TRUE(source.waitForStarted(5000));
         EXPECT_EQ(runX11Command("xdotool search --sync --name '^drag source$' >/dev/null"), 0);
         pumpEventsFor(300ms);
@@ -212,7 +210,8 @@ TEST_F(SettingsWindowOnX11, AfterARowDragReleasedOutsideAFileOnASubmenusMiddleIs
     // A row dragged out of the window and let go over the desktop.
     startDrag(rowPoint(c.id), QPoint(1200, 760));
     pumpEventsFor(3s);
-    EXPECT_EQ(titles(store->items()), (std::vector<std::string>{"Alpha", "Bravo", "Tools", "Charlie"}));
+    EXPECT_EQ(titles(store->items()),
+              (std::vector<std::string>{"Alpha", "Bravo", "Tools", "Charlie"}));
     EXPECT_FALSE(window->menuTab()->tab().state().dragged());
 
     auto file = dir.write("Report.txt", "x");

@@ -37,8 +37,7 @@ using AppInfo = std::unique_ptr<GDesktopAppInfo, ObjectUnref>;
 std::vector<std::string> stringList(GKeyFile* file, const char* key) {
     std::vector<std::string> values;
     gsize count = 0;
-    gchar** list =
-        g_key_file_get_string_list(file, G_KEY_FILE_DESKTOP_GROUP, key, &count, nullptr);
+    gchar** list = g_key_file_get_string_list(file, G_KEY_FILE_DESKTOP_GROUP, key, &count, nullptr);
     for (gsize i = 0; list && i < count; ++i)
         values.emplace_back(list[i]);
     g_strfreev(list);
@@ -161,8 +160,8 @@ std::expected<void, Failure> DesktopEntryPanes::openPanel(std::string_view ident
             Failure::cocoa(cocoa::fileNoSuchFile, "This desktop has no such settings panel."));
     AppInfo info(g_desktop_app_info_new_from_filename(file->c_str()));
     if (!info)
-        return std::unexpected(Failure::cocoa(cocoa::fileReadUnknown,
-                                              "The settings panel's entry cannot be read."));
+        return std::unexpected(
+            Failure::cocoa(cocoa::fileReadUnknown, "The settings panel's entry cannot be read."));
     GError* error = nullptr;
     if (!g_app_info_launch(G_APP_INFO(info.get()), nullptr, nullptr, &error)) {
         std::string message = error ? error->message : "The settings panel did not start.";
