@@ -11,21 +11,16 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 
+#include "menu_tree.h"
 #include "model/hotkey_center.h"
 #include "model/menu_editor_drop.h"
 #include "model/menu_store.h"
 #include "platform/defaults/user_defaults.h"
-#include "platform/desktop/user_notifications.h"
-#include "platform/linux/linux_system.h"
 #include "platform/linux/qt_transfer_items.h"
-#include "platform/network/software_update.h"
-#include "platform/sim/sim_software_update.h"
-#include "platform/sim/sim_user_notifications.h"
-#include "platform/ui/application.h"
 #include "settings/views/menu_editor_widget.h"
 #include "settings/views/outline_view.h"
+#include "settings/views/settings_test_system.h"
 #include "settings/views/settings_window.h"
 #include "support/temp_dir.h"
 
@@ -36,48 +31,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int menuSize = 5'000;
-
-// The update framework the Linux system does not have yet is the simulated one.
-class BenchSystem : public platform::linux_desktop::LinuxSystem {
-public:
-    BenchSystem() {
-        if (!find<platform::SoftwareUpdate>())
-            provide<platform::SoftwareUpdate>(
-                std::make_unique<platform::sim::SimSoftwareUpdate>());
-        if (!find<platform::UserNotificationCenter>())
-            provide<platform::UserNotificationCenter>(
-                std::make_unique<platform::sim::SimUserNotificationCenter>(
-                    get<platform::Application>()));
-    }
-    ~BenchSystem() override { destroyFacilities(); }
-};
-
-// Submenus of 25 items, mostly files, some commands, every fifth with a shortcut.
-std::vector<MenuItem> makeTree(int size, const std::filesystem::path& folder) {
-    std::vector<MenuItem> tree;
-    int count = 0;
-    while (count < size) {
-        MenuItem group(MenuItemKind::submenu);
-        group.title = "Group " + std::to_string(count);
-        ++count;
-        for (int i = 0; i < 24 && count < size; ++i, ++count) {
-            MenuItem item(count % 6 == 0 ? MenuItemKind::sleep : MenuItemKind::fsObject);
-            item.title = "Item " + std::to_string(count);
-            if (item.kind == MenuItemKind::fsObject) {
-                auto path = folder / ("Document " + std::to_string(count) + ".txt");
-                std::ofstream(path) << "x";
-                item.location = model::ItemLocation{std::nullopt, path.string(), std::nullopt};
-            }
-            if (count % 5 == 0)
-                item.keyEquivalent = model::KeyEquivalentSpec{
-                    model::KeyEquivalentSpec::Trigger::character(std::string(1, 'A' + count % 26)),
-                    count % 2 == 0, count % 3 == 0, count % 7 == 0, false};
-            group.children.push_back(std::move(item));
-        }
-        tree.push_back(std::move(group));
-    }
-    return tree;
-}
 
 struct Fixture {
     Fixture() {
@@ -182,8 +135,8 @@ void BM_DragMoveEditorShare(benchmark::State& state) {
     bool forth = true;
     for (auto _ : state) {
         const auto* item = f.store->findItem(move.moved);
-        auto mime = platform::linux_desktop::mimeDataFor(
-            {*model::menuItemTransferRepresentation(*item)});
+        auto mime =
+            platform::linux_desktop::mimeDataFor({*model::menuItemTransferRepresentation(*item)});
         auto target = forth ? move.to : move.from;
         // The store's own part of the same move, on the same tree, measured apart and undone.
         auto before = f.store->items();
@@ -223,7 +176,7 @@ int main(int argc, char** argv) {
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/revela-bench-bus", 1);
     setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/revela-bench-bus", 1);
     QApplication app(argc, argv);
-    platform::System::install(std::make_unique<BenchSystem>());
+    platform::System::install(std::make_unique<SettingsTestSystem>());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,6 +9,7 @@
 #include "model/menu_store.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/sim_open_panels.h"
+#include "settings/menu_items.h"
 #include "support/sim_test.h"
 
 // A test of the settings window on the simulated system, with a menu store of its own over the
@@ -27,22 +28,14 @@ protected:
 
     static model::MenuItem item(model::MenuItemKind kind, const std::string& title = "",
                                 std::vector<model::MenuItem> children = {}) {
-        model::MenuItem made(std::move(kind));
-        if (!title.empty())
-            made.title = title;
-        made.children = std::move(children);
-        return made;
+        return menu_items::item(std::move(kind), title, std::move(children));
     }
     static model::MenuItem submenu(const std::string& title,
                                    std::vector<model::MenuItem> children = {}) {
-        return item(model::MenuItemKind::submenu, title, std::move(children));
+        return menu_items::submenu(title, std::move(children));
     }
-    // The titles of a level, as the outline shows them.
     static std::vector<std::string> titles(const std::vector<model::MenuItem>& items) {
-        std::vector<std::string> result;
-        for (const auto& i : items)
-            result.push_back(i.displayTitle());
-        return result;
+        return menu_items::titles(items);
     }
 
 private:

@@ -161,19 +161,7 @@ void LibraryPaletteList::startDrag(Qt::DropActions) {
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(platform::linux_desktop::mimeDataFor({*transfer}).release());
-    QFontMetrics metrics(font());
-    auto title = fromStd(palette_.templateDragPreview(*found));
-    QPixmap preview(QSize(metrics.horizontalAdvance(title) + 16, metrics.height() + 8) *
-                    devicePixelRatioF());
-    preview.setDevicePixelRatio(devicePixelRatioF());
-    preview.fill(palette().color(QPalette::Base));
-    {
-        QPainter painter(&preview);
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(QRect(QPoint(0, 0), preview.deviceIndependentSize().toSize()),
-                         Qt::AlignCenter, title);
-    }
-    drag->setPixmap(preview);
+    drag->setPixmap(dragPreview(fromStd(palette_.templateDragPreview(*found)), *this));
     drag->exec(Qt::CopyAction, Qt::CopyAction);
     actions_.endDrag();
 }

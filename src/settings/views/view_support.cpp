@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QResizeEvent>
 #include <QTextLayout>
+#include <QWidget>
 #include <cmath>
 
 #include "platform/observation.h"
@@ -83,6 +84,26 @@ QIcon symbolIcon(std::string_view name, double pointSize, const QColor& color, q
     }
     tinted.setDevicePixelRatio(scale);
     return QIcon(QPixmap::fromImage(tinted));
+}
+
+QPixmap dragPreview(const QString& title, const QWidget& widget) {
+    QFontMetrics metrics(widget.font());
+    QSize size(metrics.horizontalAdvance(title) + 16, metrics.height() + 8);
+    qreal scale = widget.devicePixelRatioF();
+    QPixmap pixmap(size * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor background = widget.palette().color(QPalette::Base);
+    background.setAlphaF(0.9f);
+    painter.setBrush(background);
+    painter.setPen(widget.palette().color(QPalette::Mid));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 5, 5);
+    painter.setPen(widget.palette().color(QPalette::Text));
+    painter.setFont(widget.font());
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, title);
+    return pixmap;
 }
 
 LineLimitedLabel::LineLimitedLabel(QWidget* parent) : QLabel(parent) {

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -34,6 +35,9 @@ QColor warningColor();
 // A symbol of the program's resources, tinted, at a point size for the widget's screen; an empty
 // icon when there is no such symbol.
 QIcon symbolIcon(std::string_view name, double pointSize, const QColor& color, qreal scale);
+
+// What a drag shows under the pointer: the title in a small rounded box.
+QPixmap dragPreview(const QString& title, const QWidget& widget);
 
 // A label that cuts its text after a number of lines, with an ellipsis.
 class LineLimitedLabel : public QLabel {

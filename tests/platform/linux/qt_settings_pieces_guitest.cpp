@@ -124,15 +124,19 @@ TEST(QtOpenPanels, AChosenFolderIsTakenNotEnteredAndCancelGivesNothing) {
         true, true, true, false, "Choose a file or folder to add to the menu.", "Add"};
 
     std::optional<std::pair<ModalResponse, std::vector<Url>>> answer;
+    auto begin = [&] {
+        answer.reset();
+        panels.begin(panel, [&](ModalResponse response, std::vector<Url> urls) {
+            answer.emplace(response, std::move(urls));
+        });
+        pump();
+        return openDialog();
+    };
     QWidget window;
     window.show();
     window.activateWindow();
     pump();
-    panels.begin(panel, [&](ModalResponse response, std::vector<Url> urls) {
-        answer.emplace(response, std::move(urls));
-    });
-    pump();
-    auto* dialog = openDialog();
+    auto* dialog = begin();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), "Choose a file or folder to add to the menu.");
     EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Add");
@@ -160,12 +164,7 @@ TEST(QtOpenPanels, AChosenFolderIsTakenNotEnteredAndCancelGivesNothing) {
     ASSERT_EQ(answer->second.size(), 1u);
     EXPECT_EQ(answer->second[0], Url::fileURLWithPath(folder.string(), true));
 
-    answer.reset();
-    panels.begin(panel, [&](ModalResponse response, std::vector<Url> urls) {
-        answer.emplace(response, std::move(urls));
-    });
-    pump();
-    dialog = openDialog();
+    dialog = begin();
     ASSERT_TRUE(dialog);
     dialog->reject();
     pump();
@@ -174,12 +173,7 @@ TEST(QtOpenPanels, AChosenFolderIsTakenNotEnteredAndCancelGivesNothing) {
     EXPECT_TRUE(answer->second.empty());
 
     // A dialog that goes without an answer still answers once, with cancel.
-    answer.reset();
-    panels.begin(panel, [&](ModalResponse response, std::vector<Url> urls) {
-        answer.emplace(response, std::move(urls));
-    });
-    pump();
-    dialog = openDialog();
+    dialog = begin();
     ASSERT_TRUE(dialog);
     delete dialog;
     ASSERT_TRUE(answer);

@@ -17,22 +17,20 @@
 #include "model/menu_store.h"
 #include "model/preferences.h"
 #include "platform/defaults/user_defaults.h"
-#include "platform/desktop/user_notifications.h"
-#include "platform/linux/linux_system.h"
 #include "platform/linux/qt_transfer_items.h"
-#include "platform/network/software_update.h"
-#include "platform/sim/sim_software_update.h"
-#include "platform/sim/sim_user_notifications.h"
-#include "platform/ui/application.h"
+#include "settings/menu_items.h"
 #include "settings/views/general_settings_tab_widget.h"
 #include "settings/views/hotkey_recorder_widget.h"
 #include "settings/views/library_palette_widget.h"
 #include "settings/views/menu_editor_toolbar_widget.h"
 #include "settings/views/menu_editor_widget.h"
 #include "settings/views/outline_view.h"
+#include "settings/views/settings_test_system.h"
 #include "settings/views/settings_window.h"
 #include "support/temp_dir.h"
 
+using menu_items::item;
+using menu_items::titles;
 using model::MenuItem;
 using model::MenuItemKind;
 using settings::SettingsRow;
@@ -41,22 +39,8 @@ using ID = SettingsRow::ID;
 
 namespace {
 
-// The Linux system on desktop folders of the test's own: an XFCE desktop whose only settings
-// panel is the panel's preferences (the menu-bar page). The update framework and notification
-// centre, which this system does not have yet, are the simulated ones.
-class GuiSettingsSystem : public platform::linux_desktop::LinuxSystem {
-public:
-    GuiSettingsSystem() {
-        if (!find<platform::SoftwareUpdate>())
-            provide<platform::SoftwareUpdate>(std::make_unique<platform::sim::SimSoftwareUpdate>());
-        if (!find<platform::UserNotificationCenter>())
-            provide<platform::UserNotificationCenter>(
-                std::make_unique<platform::sim::SimUserNotificationCenter>(
-                    get<platform::Application>()));
-    }
-    ~GuiSettingsSystem() override { destroyFacilities(); }
-};
-
+// The settings window's system on desktop folders of the test's own: an XFCE desktop whose only
+// settings panel is the panel's preferences (the menu-bar page).
 class GuiSettingsEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -66,7 +50,7 @@ public:
         setenv("XDG_DATA_HOME", (data_.path() / "home").c_str(), 1);
         setenv("XDG_DATA_DIRS", (data_.path() / "share").c_str(), 1);
         setenv("XDG_CURRENT_DESKTOP", "XFCE", 1);
-        platform::System::install(std::make_unique<GuiSettingsSystem>());
+        platform::System::install(std::make_unique<SettingsTestSystem>());
     }
 
 private:
@@ -79,20 +63,6 @@ private:
 void pump() {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-}
-
-MenuItem item(MenuItemKind kind, const std::string& title, std::vector<MenuItem> children = {}) {
-    MenuItem made(std::move(kind));
-    made.title = title;
-    made.children = std::move(children);
-    return made;
-}
-
-std::vector<std::string> titles(const std::vector<MenuItem>& items) {
-    std::vector<std::string> result;
-    for (const auto& i : items)
-        result.push_back(i.displayTitle());
-    return result;
 }
 
 class SettingsWindowTest : public ::testing::Test {

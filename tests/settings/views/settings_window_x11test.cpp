@@ -10,65 +10,34 @@
 #include "model/hotkey_center.h"
 #include "model/menu_store.h"
 #include "platform/defaults/user_defaults.h"
-#include "platform/desktop/user_notifications.h"
-#include "platform/linux/linux_system.h"
-#include "platform/network/software_update.h"
-#include "platform/sim/sim_software_update.h"
-#include "platform/sim/sim_user_notifications.h"
-#include "platform/ui/application.h"
+#include "settings/menu_items.h"
 #include "settings/views/hotkey_recorder_widget.h"
 #include "settings/views/library_palette_widget.h"
 #include "settings/views/menu_editor_toolbar_widget.h"
 #include "settings/views/menu_editor_widget.h"
 #include "settings/views/outline_view.h"
+#include "settings/views/settings_test_system.h"
 #include "settings/views/settings_window.h"
 #include "support/temp_dir.h"
 #include "support/x11_test.h"
 #include "support/x_server.h"
 
 using namespace std::chrono_literals;
+using menu_items::item;
+using menu_items::titles;
 using model::KeyEquivalentSpec;
 using model::MenuItem;
 using model::MenuItemKind;
 
 namespace {
 
-// The update framework and notification centre that the Linux system does not have yet are the
-// simulated ones; everything else is the real desktop.
-class SettingsSystem : public platform::linux_desktop::LinuxSystem {
-public:
-    SettingsSystem() {
-        if (!find<platform::SoftwareUpdate>())
-            provide<platform::SoftwareUpdate>(std::make_unique<platform::sim::SimSoftwareUpdate>());
-        if (!find<platform::UserNotificationCenter>())
-            provide<platform::UserNotificationCenter>(
-                std::make_unique<platform::sim::SimUserNotificationCenter>(
-                    get<platform::Application>()));
-    }
-    ~SettingsSystem() override { destroyFacilities(); }
-};
-
 class SettingsEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { platform::System::install(std::make_unique<SettingsSystem>()); }
+    void SetUp() override { platform::System::install(std::make_unique<SettingsTestSystem>()); }
 };
 
 [[maybe_unused]] auto* const environment =
     ::testing::AddGlobalTestEnvironment(new SettingsEnvironment());
-
-MenuItem item(MenuItemKind kind, const std::string& title, std::vector<MenuItem> children = {}) {
-    MenuItem made(std::move(kind));
-    made.title = title;
-    made.children = std::move(children);
-    return made;
-}
-
-std::vector<std::string> titles(const std::vector<MenuItem>& items) {
-    std::vector<std::string> result;
-    for (const auto& i : items)
-        result.push_back(i.displayTitle());
-    return result;
-}
 
 std::string point(const QPoint& p) {
     return std::to_string(p.x()) + " " + std::to_string(p.y());
