@@ -102,7 +102,7 @@ void LibraryPaletteDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         painter->setPen(selected ? option.palette.color(QPalette::HighlightedText)
                                  : secondaryColor(option.palette));
         int y = area.top() + titleMetrics.height() + static_cast<int>(LibraryPaletteRow::spacing);
-        for (const auto& line : descriptionLines(description, caption, area.width())) {
+        for (const auto& line : lines(description, area.width())) {
             painter->drawText(QRect(area.left(), y, area.width(), metrics.height()),
                               Qt::AlignLeft | Qt::AlignVCenter, line);
             y += metrics.lineSpacing();
@@ -122,11 +122,19 @@ QSize LibraryPaletteDelegate::sizeHint(const QStyleOptionViewItem& option,
     auto description = index.data(Qt::UserRole).toString();
     if (!description.isEmpty()) {
         QFont caption = captionFont();
-        auto lines = descriptionLines(description, caption, width);
         height += static_cast<int>(LibraryPaletteRow::spacing) +
-                  static_cast<int>(lines.size()) * QFontMetrics(caption).lineSpacing();
+                  static_cast<int>(lines(description, width).size()) *
+                      QFontMetrics(caption).lineSpacing();
     }
     return QSize(width + 2 * padding, height);
+}
+
+const QStringList& LibraryPaletteDelegate::lines(const QString& description, int width) const {
+    auto key = std::make_pair(description, width);
+    auto found = lines_.find(key);
+    if (found == lines_.end())
+        found = lines_.emplace(key, descriptionLines(description, captionFont(), width)).first;
+    return found->second;
 }
 
 LibraryPaletteList::LibraryPaletteList(LibraryPalette& palette, MenuEditorActions actions,
@@ -169,7 +177,10 @@ void LibraryPaletteList::startDrag(Qt::DropActions) {
 void LibraryPaletteList::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     // Row heights depend on the width the descriptions wrap to.
-    doItemsLayout();
+    if (viewport()->width() != laidOutWidth_) {
+        laidOutWidth_ = viewport()->width();
+        doItemsLayout();
+    }
 }
 
 LibraryPaletteWidget::LibraryPaletteWidget(MenuEditorActions actions, QWidget* parent)

@@ -4,6 +4,8 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QWidget>
+#include <map>
+#include <utility>
 
 #include "settings/library_palette.h"
 #include "settings/views/view_support.h"
@@ -37,6 +39,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // A description's lines at a width; the list asks for them at every layout and paint.
+    const QStringList& lines(const QString& description, int width) const;
+    mutable std::map<std::pair<QString, int>, QStringList> lines_;
 };
 
 // The palette's list; a drag of a row carries a fresh copy of its template.
@@ -50,6 +57,9 @@ public:
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int laidOutWidth_ = -1;
 
 private:
     LibraryPalette& palette_;

@@ -27,13 +27,15 @@ public:
 
     SettingsView& view() { return view_; }
     QTabWidget* tabs() { return tabs_; }
-    GeneralSettingsTabWidget* generalTab() { return general_; }
+    // The General tab's content, made the first time the tab shows (or is asked for).
+    GeneralSettingsTabWidget* generalTab();
     MenuEditorWidget* menuTab() { return menu_; }
 
 private:
     SettingsView view_;
     QTabWidget* tabs_;
-    GeneralSettingsTabWidget* general_;
+    QWidget* generalPage_;
+    GeneralSettingsTabWidget* general_ = nullptr;
     MenuEditorWidget* menu_;
     ChangeFollower follower_;
 };
