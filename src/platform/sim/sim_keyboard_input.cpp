@@ -9,11 +9,13 @@ namespace {
 const std::string changedName = "selectedKeyboardInputSourceChanged";
 
 // Keys 0 to 50 of a layout, each row one text per key ("" types nothing), and the keys that
-// are the same on all three layouts, shifted or not: Return, Tab, Space, Delete, Escape and the
-// keypad operators (the keypad digits follow Num Lock, below).
+// are the same on all three layouts: Return, Tab, Space, Delete, Escape and the keypad
+// operators (the keypad digits follow Num Lock, below). Shift makes Tab the back-tab key, which
+// types nothing.
 using Row = std::initializer_list<const char*>;
 
-std::map<std::uint16_t, std::string> layoutKeys(std::initializer_list<Row> rows) {
+std::map<std::uint16_t, std::string> layoutKeys(std::initializer_list<Row> rows,
+                                                bool shifted = false) {
     std::map<std::uint16_t, std::string> keys = {
         {36, "\r"}, {48, "\t"}, {49, " "},  {51, "\b"}, {53, "\x1b"}, {67, "*"},
         {69, "+"},  {75, "/"},  {76, "\r"}, {78, "-"},  {81, "="},    {117, "\x7f"},
@@ -25,6 +27,8 @@ std::map<std::uint16_t, std::string> layoutKeys(std::initializer_list<Row> rows)
                 keys.try_emplace(code, text);
             ++code;
         }
+    if (shifted)
+        keys.erase(48);
     return keys;
 }
 
@@ -40,14 +44,16 @@ std::map<std::uint16_t, std::string> usKeys() {
 }
 
 std::map<std::uint16_t, std::string> usShiftedKeys() {
-    return layoutKeys({
-        {"A", "S", "D", "F", "H", "G", "Z", "X", "C", "V"},
-        {">", "B", "Q", "W", "E", "R", "Y", "T", "!", "@"},
-        {"#", "$", "^", "%", "+", "(", "&", "_", "*", ")"},
-        {"}", "O", "U", "{", "I", "P", "", "L", "J", "\""},
-        {"K", ":", "|", "<", "?", "N", "M", ">", "", ""},
-        {"~"},
-    });
+    return layoutKeys(
+        {
+            {"A", "S", "D", "F", "H", "G", "Z", "X", "C", "V"},
+            {">", "B", "Q", "W", "E", "R", "Y", "T", "!", "@"},
+            {"#", "$", "^", "%", "+", "(", "&", "_", "*", ")"},
+            {"}", "O", "U", "{", "I", "P", "", "L", "J", "\""},
+            {"K", ":", "|", "<", "?", "N", "M", ">", "", ""},
+            {"~"},
+        },
+        true);
 }
 
 // QWERTZ: the accent keys (left of 1, left of Delete) are dead keys and type nothing.
@@ -63,14 +69,16 @@ std::map<std::uint16_t, std::string> germanKeys() {
 }
 
 std::map<std::uint16_t, std::string> germanShiftedKeys() {
-    return layoutKeys({
-        {"A", "S", "D", "F", "H", "G", "Y", "X", "C", "V"},
-        {">", "B", "Q", "W", "E", "R", "Z", "T", "!", "\""},
-        {"§", "$", "&", "%", "", ")", "/", "?", "(", "="},
-        {"*", "O", "U", "Ü", "I", "P", "", "L", "J", "Ä"},
-        {"K", "Ö", "'", ";", "_", "N", "M", ":", "", ""},
-        {"°"},
-    });
+    return layoutKeys(
+        {
+            {"A", "S", "D", "F", "H", "G", "Y", "X", "C", "V"},
+            {">", "B", "Q", "W", "E", "R", "Z", "T", "!", "\""},
+            {"§", "$", "&", "%", "", ")", "/", "?", "(", "="},
+            {"*", "O", "U", "Ü", "I", "P", "", "L", "J", "Ä"},
+            {"K", "Ö", "'", ";", "_", "N", "M", ":", "", ""},
+            {"°"},
+        },
+        true);
 }
 
 // AZERTY: the digits need Shift; the circumflex key is a dead key.
@@ -86,14 +94,16 @@ std::map<std::uint16_t, std::string> frenchKeys() {
 }
 
 std::map<std::uint16_t, std::string> frenchShiftedKeys() {
-    return layoutKeys({
-        {"Q", "S", "D", "F", "H", "G", "W", "X", "C", "V"},
-        {">", "B", "A", "Z", "E", "R", "Y", "T", "1", "2"},
-        {"3", "4", "6", "5", "+", "9", "7", "°", "8", "0"},
-        {"£", "O", "U", "", "I", "P", "", "L", "J", "%"},
-        {"K", "M", "µ", ".", "§", "N", "?", "/", "", ""},
-        {""},
-    });
+    return layoutKeys(
+        {
+            {"Q", "S", "D", "F", "H", "G", "W", "X", "C", "V"},
+            {">", "B", "A", "Z", "E", "R", "Y", "T", "1", "2"},
+            {"3", "4", "6", "5", "+", "9", "7", "°", "8", "0"},
+            {"£", "O", "U", "", "I", "P", "", "L", "J", "%"},
+            {"K", "M", "µ", ".", "§", "N", "?", "/", "", ""},
+            {"~"},
+        },
+        true);
 }
 
 // The keypad's digit keys and their digits.

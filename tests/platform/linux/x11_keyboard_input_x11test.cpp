@@ -89,3 +89,35 @@ TEST_F(X11KeyboardInputTest, GroupSwitchIsAnnouncedAndChangesTheLayout) {
     lockGroup(0);
     EXPECT_TRUE(pumpEventsUntil([&] { return changes_ > 1; }));
 }
+
+TEST_F(X11KeyboardInputTest, TypedTextsFollowShiftAndNumLockAsTheSimulatedLayoutsSay) {
+    std::string textWithShift;
+    struct Case {
+        const char* name;
+        std::shared_ptr<const SimKeyLayout> simulated;
+    };
+    for (const auto& [name, simulated] :
+         {Case{"us", SimKeyLayout::us()}, Case{"de", SimKeyLayout::german()},
+          Case{"fr", SimKeyLayout::french()}}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(runX11Command(std::string("setxkbmap ") + name), 0);
+        auto real = platform::keyboardInput().currentKeyLayout();
+        ASSERT_NE(real, nullptr);
+        for (std::uint16_t code = 0; code <= 50; ++code)
+            for (bool shift : {false, true})
+                EXPECT_EQ(real->typedText(code, shift).value_or("?"),
+                          simulated->typedText(code, shift).value_or("!"))
+                    << "key " << code << (shift ? " with Shift" : "");
+    }
+    // The keypad's digits follow Num Lock as it stands.
+    ASSERT_EQ(runX11Command("setxkbmap us"), 0);
+    EXPECT_EQ(platform::keyboardInput().currentKeyLayout()->typedText(83, false).value_or("?"), "");
+    ASSERT_EQ(runX11Command("xdotool key Num_Lock"), 0);
+    pumpEventsFor(100ms);
+    auto locked = platform::keyboardInput().currentKeyLayout();
+    EXPECT_EQ(locked->typedText(83, false).value_or("?"), "1");
+    EXPECT_EQ(locked->typedText(83, true).value_or("?"), "");
+    EXPECT_EQ(SimKeyLayout::us(true)->typedText(83, false).value_or("?"), "1");
+    ASSERT_EQ(runX11Command("xdotool key Num_Lock"), 0);
+    pumpEventsFor(100ms);
+}
