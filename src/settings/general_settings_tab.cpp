@@ -175,7 +175,7 @@ void GeneralSettingsTab::watchActivation() {
         });
 }
 
-void GeneralSettingsTab::setShowingLoginItemFailure(bool showing) {
+void GeneralSettingsTab::dismissLoginItemFailure(bool showing) {
     if (showing || !loginItemFailure_)
         return;
     loginItemFailure_.reset();
@@ -191,7 +191,7 @@ void GeneralSettingsTab::presentLoginItemFailure() {
     if (!isShowingLoginItemFailure())
         return;
     platform::System::current().get<platform::AlertPresenter>().runModal(loginItemFailureAlert());
-    setShowingLoginItemFailure(false);
+    dismissLoginItemFailure(false);
 }
 
 std::optional<GeneralSettingsTab::StepperRange> GeneralSettingsTab::stepperRange(ID id) {
@@ -224,20 +224,26 @@ SettingsRow GeneralSettingsTab::stepper(ID id, SettingsText title, std::int64_t 
     return row;
 }
 
-std::vector<SettingsRow> GeneralSettingsTab::rows() const {
+std::vector<SettingsRow> GeneralSettingsTab::sections() const {
+    registrar_.access(panelsProperty);
     std::vector<SettingsRow> rows;
-    appendSections(rows);
+    openAtLoginSection(rows);
+    rows.push_back(divider(ID::loginDivider));
+    appleMenuSection(rows);
+    rows.push_back(divider(ID::appleMenuDivider));
+    listOptionsSection(rows);
+    folderLimitsSection(rows);
+    rows.push_back(divider(ID::listDivider));
+    recentItemsSection(rows);
+    rows.push_back(divider(ID::recentItemsDivider));
+    applicationWindowsSection(rows);
     auto updates = UpdatesSection{updater_}.rows();
     rows.insert(rows.end(), updates.begin(), updates.end());
     return rows;
 }
 
-void GeneralSettingsTab::appendSections(std::vector<SettingsRow>& rows) const {
-    const auto& prefs = *preferences_;
+void GeneralSettingsTab::openAtLoginSection(std::vector<SettingsRow>& rows) const {
     const double margin = SettingsRow::checkboxNoteMargin;
-    registrar_.access(panelsProperty);
-
-    // Opening at login.
     rows.push_back(checkbox(ID::openAtLogin, "Open at login", isOpenAtLogin()));
     if (loginItem() == LoginItem::State::requiresApproval) {
         rows.push_back(note(
@@ -257,9 +263,11 @@ void GeneralSettingsTab::appendSections(std::vector<SettingsRow>& rows) const {
                                 "Revela yourself. "),
             margin));
     }
-    rows.push_back(divider(ID::loginDivider));
+}
 
-    // The Apple menu.
+void GeneralSettingsTab::appleMenuSection(std::vector<SettingsRow>& rows) const {
+    const auto& prefs = *preferences_;
+    const double margin = SettingsRow::checkboxNoteMargin;
     auto takeover = checkbox(ID::replacesAppleMenu, "Use Pomodeck Revela as the Apple menu",
                              prefs.replacesAppleMenu());
     takeover.tooltip = SettingsText::plain(
@@ -304,13 +312,18 @@ void GeneralSettingsTab::appendSections(std::vector<SettingsRow>& rows) const {
         if (panels_.menuBar)
             rows.push_back(button(ID::openMenuBarSettings, "Open Menu Bar Settings"));
     }
-    rows.push_back(divider(ID::appleMenuDivider));
+}
 
-    // List options and folder limits.
+void GeneralSettingsTab::listOptionsSection(std::vector<SettingsRow>& rows) const {
+    const auto& prefs = *preferences_;
     rows.push_back(checkbox(ID::showIcons, "Show icons", prefs.showIcons()));
     rows.push_back(
         checkbox(ID::sortFoldersFirst, "List folders before files", prefs.sortFoldersFirst()));
     rows.push_back(checkbox(ID::showHiddenFiles, "Show hidden files", prefs.showHiddenFiles()));
+}
+
+void GeneralSettingsTab::folderLimitsSection(std::vector<SettingsRow>& rows) const {
+    const auto& prefs = *preferences_;
     auto depth = prefs.maximumScanDepth();
     rows.push_back(stepper(ID::maximumScanDepth,
                            SettingsText::localized("Show %lld level(s) of folders", depth), depth));
@@ -337,19 +350,21 @@ void GeneralSettingsTab::appendSections(std::vector<SettingsRow>& rows) const {
             "works before you have been there. It costs a folder scan every time the app starts, "
             "which is why it is off."),
         0));
-    rows.push_back(divider(ID::listDivider));
+}
 
-    // Recent items.
-    auto recent = prefs.recentItemsLimit();
+void GeneralSettingsTab::recentItemsSection(std::vector<SettingsRow>& rows) const {
+    auto recent = preferences_->recentItemsLimit();
     rows.push_back(stepper(ID::recentItemsLimit,
                            SettingsText::localized("Show %lld recent items", recent), recent));
     rows.push_back(note(ID::recentItemsFootnote, Kind::footnote,
                         SettingsText::localized(
                             "The desktop's recent-files history must be on for this list to work."),
                         0));
-    rows.push_back(divider(ID::recentItemsDivider));
+}
 
-    // Application windows.
+void GeneralSettingsTab::applicationWindowsSection(std::vector<SettingsRow>& rows) const {
+    const auto& prefs = *preferences_;
+    const double margin = SettingsRow::checkboxNoteMargin;
     rows.push_back(checkbox(ID::showsApplicationWindows,
                             "Show each application\u2019s open windows",
                             prefs.showsApplicationWindows()));

@@ -57,13 +57,14 @@ public:
 
     bool isShowingLoginItemFailure() const { return loginItemFailure().has_value(); }
     // Writing false dismisses the alert; writing true does nothing.
-    void setShowingLoginItemFailure(bool showing);
+    void dismissLoginItemFailure(bool showing);
     platform::Alert loginItemFailureAlert() const;
     // Shows the alert modally while a failure is kept; its button dismisses it.
     void presentLoginItemFailure();
 
-    // Every row that shows now, in order.
-    std::vector<SettingsRow> rows() const;
+    // Every row that shows now, in order: the six sections with their dividers, then the
+    // update controls.
+    std::vector<SettingsRow> sections() const;
     // What the user does with a row: a checkbox's new value, a stepper's arrow (+1 or -1), a
     // button's press.
     void setChecked(SettingsRow::ID id, bool value);
@@ -94,7 +95,12 @@ private:
     void refreshLoginItem();
     void refreshTrust();
     void refreshPanels();
-    void appendSections(std::vector<SettingsRow>& rows) const;
+    void openAtLoginSection(std::vector<SettingsRow>& rows) const;
+    void appleMenuSection(std::vector<SettingsRow>& rows) const;
+    void listOptionsSection(std::vector<SettingsRow>& rows) const;
+    void folderLimitsSection(std::vector<SettingsRow>& rows) const;
+    void recentItemsSection(std::vector<SettingsRow>& rows) const;
+    void applicationWindowsSection(std::vector<SettingsRow>& rows) const;
     SettingsRow checkbox(SettingsRow::ID id, std::string title, bool value) const;
     SettingsRow stepper(SettingsRow::ID id, SettingsText title, std::int64_t value) const;
 

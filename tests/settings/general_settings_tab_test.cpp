@@ -70,7 +70,7 @@ protected:
     template <class Act>
     bool redraws(GeneralSettingsTab& tab, Act act) {
         bool changed = false;
-        platform::withObservationTracking([&] { (void)tab.rows(); }, [&] { changed = true; });
+        platform::withObservationTracking([&] { (void)tab.sections(); }, [&] { changed = true; });
         act();
         return changed;
     }
@@ -132,7 +132,7 @@ TEST_F(GeneralSettingsTabTest, TheAppleMenuNotesFollowTheThreeCheckboxes) {
         prefs().setReplacesAppleMenu(test.replaces);
         prefs().setDrawsRainbowAppleLogo(test.rainbow);
         prefs().setShowsStatusItem(test.statusItem);
-        auto rows = tab->rows();
+        auto rows = tab->sections();
         EXPECT_EQ(between(rows, ID::loginDivider, ID::appleMenuDivider), test.rows);
         if (!test.twoCheckboxEnding.empty()) {
             const auto& note = row(rows, ID::twoCheckboxFootnote);
@@ -154,7 +154,7 @@ TEST_F(GeneralSettingsTabTest, TextsAreWordedForThisDesktop) {
     workspace().trusted = false;
     loginItems().setStatus(LoginItems::Status::requiresApproval);
     auto tab = makeTab();
-    auto rows = tab->rows();
+    auto rows = tab->sections();
     std::vector<std::pair<ID, std::string>> texts{
         {ID::approvalWarning,
          "Pomodeck Revela is switched off in the desktop's startup applications settings, so it "
@@ -184,7 +184,7 @@ TEST_F(GeneralSettingsTabTest, TextsAreWordedForThisDesktop) {
     loginItems().setStatus(LoginItems::Status::enabled);
     prefs().setShowsStatusItem(true);
     activate();
-    rows = tab->rows();
+    rows = tab->sections();
     EXPECT_EQ(row(rows, ID::openAtLoginFootnote).text.text,
               "If you do not select this checkbox, you\u2019ll get your desktop's own menu every "
               "login until you manually open Pomodeck Revela yourself. ");
@@ -214,7 +214,7 @@ TEST_F(GeneralSettingsTabTest, TheLoginItemShowsTheSystemsStateAndIsReadAgainOnA
         SCOPED_TRACE(static_cast<int>(test.status));
         loginItems().setStatus(test.status);
         auto tab = makeTab();
-        auto rows = tab->rows();
+        auto rows = tab->sections();
         EXPECT_EQ(rows.front().id, ID::openAtLogin);
         EXPECT_EQ(rows.front().isChecked, test.checked);
         EXPECT_EQ(between(rows, ID::openAtLogin, ID::loginDivider), test.notes);
@@ -227,7 +227,7 @@ TEST_F(GeneralSettingsTabTest, TheLoginItemShowsTheSystemsStateAndIsReadAgainOnA
     EXPECT_FALSE(tab->isOpenAtLogin());
     EXPECT_TRUE(redraws(*tab, activate));
     EXPECT_TRUE(tab->isOpenAtLogin());
-    EXPECT_TRUE(has(tab->rows(), ID::openAtLoginFootnote));
+    EXPECT_TRUE(has(tab->sections(), ID::openAtLoginFootnote));
     // An activation that changes nothing redraws nothing.
     EXPECT_FALSE(redraws(*tab, activate));
 }
@@ -249,7 +249,7 @@ TEST_F(GeneralSettingsTabTest, ChangingTheLoginItemShowsTheStateAfterwardsAndFai
     EXPECT_FALSE(tab->isOpenAtLogin());
     ASSERT_TRUE(tab->isShowingLoginItemFailure());
     EXPECT_EQ(tab->loginItemFailure(), "The folder is read-only. (error 5)");
-    tab->setShowingLoginItemFailure(true);
+    tab->dismissLoginItemFailure(true);
     EXPECT_TRUE(tab->isShowingLoginItemFailure());
     tab->presentLoginItemFailure();
     ASSERT_EQ(alerts.shown.size(), 1u);
@@ -309,19 +309,19 @@ TEST_F(GeneralSettingsTabTest, SteppersStayInTheirRangesAndShowStoredValuesAsThe
             }
         }());
         prefs().setNumber(number, test.stored);
-        EXPECT_EQ(row(tab->rows(), test.id).stepperValue, test.stored);
+        EXPECT_EQ(row(tab->sections(), test.id).stepperValue, test.stored);
         tab->step(test.id, test.direction);
         EXPECT_EQ(prefs().number(number), test.after);
     }
     prefs().setMaximumItemsPerFolder(2000);
-    auto stepper = row(tab->rows(), ID::maximumItemsPerFolder);
+    auto stepper = row(tab->sections(), ID::maximumItemsPerFolder);
     EXPECT_EQ(stepper.text.english(), "At most 2000 items per folder");
     EXPECT_EQ(stepper.text.text, "At most %lld items per folder");
     EXPECT_FALSE(stepper.canIncrement);
     EXPECT_TRUE(stepper.canDecrement);
     prefs().setRecentItemsLimit(5);
-    EXPECT_FALSE(row(tab->rows(), ID::recentItemsLimit).canDecrement);
-    EXPECT_EQ(row(tab->rows(), ID::recentItemsLimit).text.english(), "Show 5 recent items");
+    EXPECT_FALSE(row(tab->sections(), ID::recentItemsLimit).canDecrement);
+    EXPECT_EQ(row(tab->sections(), ID::recentItemsLimit).text.english(), "Show 5 recent items");
 }
 
 TEST_F(GeneralSettingsTabTest, ThePrescanTitleSaysWhatTheDepthDoes) {
@@ -331,7 +331,7 @@ TEST_F(GeneralSettingsTabTest, ThePrescanTitleSaysWhatTheDepthDoes) {
               "Search 1 level(s) of folders for shortcuts in file names");
     auto tab = makeTab();
     prefs().setHotkeyPrescanDepth(3);
-    auto stepper = row(tab->rows(), ID::hotkeyPrescanDepth);
+    auto stepper = row(tab->sections(), ID::hotkeyPrescanDepth);
     EXPECT_FALSE(stepper.text.localizable);
     EXPECT_EQ(stepper.text.text, "Search 3 level(s) of folders for shortcuts in file names");
 }
@@ -340,28 +340,28 @@ TEST_F(GeneralSettingsTabTest, TheWindowsWarningFollowsThePreferenceAndTheTrust)
     workspace().trusted = false;
     auto tab = makeTab();
     prefs().setShowsApplicationWindows(false);
-    EXPECT_FALSE(has(tab->rows(), ID::accessibilityWarning));
+    EXPECT_FALSE(has(tab->sections(), ID::accessibilityWarning));
     tab->setChecked(ID::showsApplicationWindows, true);
     EXPECT_TRUE(prefs().showsApplicationWindows());
-    auto rows = tab->rows();
+    auto rows = tab->sections();
     EXPECT_EQ(row(rows, ID::accessibilityWarning).kind, Kind::warning);
     // No desktop here has a panel that grants it, so its button is hidden.
     EXPECT_FALSE(has(rows, ID::openAccessibilitySettings));
     panes().panels.insert("com.apple.preference.security?Privacy_Accessibility");
     activate();
-    EXPECT_TRUE(has(tab->rows(), ID::openAccessibilitySettings));
+    EXPECT_TRUE(has(tab->sections(), ID::openAccessibilitySettings));
 
     workspace().trusted = true;
-    EXPECT_TRUE(has(tab->rows(), ID::accessibilityWarning));
+    EXPECT_TRUE(has(tab->sections(), ID::accessibilityWarning));
     activate();
-    EXPECT_FALSE(has(tab->rows(), ID::accessibilityWarning));
+    EXPECT_FALSE(has(tab->sections(), ID::accessibilityWarning));
 }
 
 TEST_F(GeneralSettingsTabTest, ButtonsWithoutAPanelHideAndTheirNotesStay) {
     prefs().setShowsStatusItem(true);
     loginItems().setStatus(LoginItems::Status::requiresApproval);
     auto tab = makeTab();
-    auto rows = tab->rows();
+    auto rows = tab->sections();
     EXPECT_TRUE(has(rows, ID::approvalWarning));
     EXPECT_FALSE(has(rows, ID::openLoginItemsSettings));
     EXPECT_TRUE(has(rows, ID::menuBarNote));
@@ -370,7 +370,7 @@ TEST_F(GeneralSettingsTabTest, ButtonsWithoutAPanelHideAndTheirNotesStay) {
     panes().panels = {"com.apple.LoginItems-Settings.extension",
                       "com.apple.ControlCenter-Settings.extension"};
     activate();
-    rows = tab->rows();
+    rows = tab->sections();
     EXPECT_EQ(row(rows, ID::openLoginItemsSettings).text.text,
               "Open Startup Applications Settings");
     EXPECT_EQ(row(rows, ID::openMenuBarSettings).text.text, "Open Menu Bar Settings");
@@ -387,9 +387,9 @@ TEST_F(GeneralSettingsTabTest, RowsFollowPreferencesChangedElsewhere) {
     auto tab = makeTab();
     prefs().setShowIcons(true);
     EXPECT_TRUE(redraws(*tab, [&] { prefs().setShowIcons(false); }));
-    EXPECT_FALSE(row(tab->rows(), ID::showIcons).isChecked);
+    EXPECT_FALSE(row(tab->sections(), ID::showIcons).isChecked);
     tab->setChecked(ID::sortFoldersFirst, !prefs().sortFoldersFirst());
-    EXPECT_EQ(row(tab->rows(), ID::sortFoldersFirst).isChecked, prefs().sortFoldersFirst());
+    EXPECT_EQ(row(tab->sections(), ID::sortFoldersFirst).isChecked, prefs().sortFoldersFirst());
     tab->setChecked(ID::showHiddenFiles, true);
     EXPECT_TRUE(prefs().showHiddenFiles());
 }
@@ -428,7 +428,7 @@ TEST_F(GeneralSettingsTabTest, TheUpdateSectionShowsOneStatusLine) {
         updater().startFailure = test.startFailure;
         wrapper->start();
         GeneralSettingsTab tab(prefs(), *wrapper);
-        auto rows = tab.rows();
+        auto rows = tab.sections();
         EXPECT_EQ(rows[rows.size() - (test.status ? 4 : 3)].id, ID::updatesDivider);
         auto status = std::ranges::find(rows, ID::updateStatus, &SettingsRow::id);
         ASSERT_EQ(status != rows.end(), test.status.has_value());
@@ -447,19 +447,19 @@ TEST_F(GeneralSettingsTabTest, TheUpdateSectionShowsOneStatusLine) {
 TEST_F(GeneralSettingsTabTest, TheUpdateControlsGoThroughTheWrapper) {
     auto wrapper = shell::QVRTUpdater::make();
     GeneralSettingsTab tab(prefs(), *wrapper);
-    EXPECT_FALSE(row(tab.rows(), ID::checkForUpdates).isEnabled);
+    EXPECT_FALSE(row(tab.sections(), ID::checkForUpdates).isEnabled);
     tab.press(ID::checkForUpdates);
     EXPECT_EQ(updater().checkCalls, 0);
     EXPECT_TRUE(redraws(tab, [&] { updater().frameworkSetCanCheck(true); }));
-    EXPECT_TRUE(row(tab.rows(), ID::checkForUpdates).isEnabled);
-    EXPECT_EQ(row(tab.rows(), ID::checkForUpdates).text.text, "Check for Updates\u2026");
+    EXPECT_TRUE(row(tab.sections(), ID::checkForUpdates).isEnabled);
+    EXPECT_EQ(row(tab.sections(), ID::checkForUpdates).text.text, "Check for Updates\u2026");
     tab.press(ID::checkForUpdates);
     EXPECT_EQ(updater().checkCalls, 1);
 
     tab.setChecked(ID::checksAutomatically, true);
     tab.setChecked(ID::checksAutomatically, false);
     EXPECT_EQ(updater().automaticWrites, (std::vector<bool>{true, false}));
-    EXPECT_FALSE(row(tab.rows(), ID::checksAutomatically).isChecked);
+    EXPECT_FALSE(row(tab.sections(), ID::checksAutomatically).isChecked);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QToolButton>
 #include <functional>
+#include <string_view>
 
 namespace settings::views {
 
@@ -9,23 +10,29 @@ namespace settings::views {
 // square as wide.
 int helpButtonSide();
 
-// A round button that runs its action when pressed.
-class RoundButton : public QToolButton {
+// A round image-only button that runs its action when pressed, a square of the help button's
+// side whatever room the layout offers.
+class RoundImageButton : public QToolButton {
     Q_OBJECT
 public:
-    explicit RoundButton(QWidget* parent = nullptr);
+    // The symbol at the small font's size; no image when there is no such symbol.
+    RoundImageButton(std::string_view symbolName, const QString& label, QWidget* parent = nullptr);
     std::function<void()> onPress;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    static QIcon symbolImage(std::string_view symbolName, const QColor& color, qreal scale);
+
 protected:
+    explicit RoundImageButton(QWidget* parent);
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The read-me button: a round "?".
-RoundButton* makeHelpButton(QWidget* parent);
-// The bug-report button: a round button with the ladybug symbol, no text.
-RoundButton* makeRoundImageButton(std::string_view symbolName, const QString& label,
-                                  QWidget* parent);
+// The round "?" button.
+class HelpButton : public RoundImageButton {
+    Q_OBJECT
+public:
+    explicit HelpButton(QWidget* parent = nullptr);
+};
 
 } // namespace settings::views

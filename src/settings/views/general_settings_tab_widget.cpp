@@ -99,14 +99,14 @@ GeneralSettingsTabWidget::GeneralSettingsTabWidget(std::unique_ptr<GeneralSettin
     cornerLayout->setContentsMargins(margin, margin, margin, margin);
     cornerLayout->setSpacing(static_cast<int>(GeneralSettingsTab::cornerSpacing));
     if (BugReportButton::isShown()) {
-        bugReport_ = makeRoundImageButton(BugReportButton::symbolName,
+        bugReport_ = new RoundImageButton(BugReportButton::symbolName,
                                           fromStd(std::string(BugReportButton::label)), corner_);
         bugReport_->setToolTip(shown(BugReportButton::tooltip()));
         bugReport_->onPress = BugReportButton::press;
         cornerLayout->addWidget(bugReport_);
     }
     if (ReadMeButton::isShown()) {
-        readMe_ = makeHelpButton(corner_);
+        readMe_ = new HelpButton(corner_);
         readMe_->setToolTip(shown(ReadMeButton::tooltip()));
         readMe_->onPress = ReadMeButton::press;
         cornerLayout->addWidget(readMe_);
@@ -115,7 +115,7 @@ GeneralSettingsTabWidget::GeneralSettingsTabWidget(std::unique_ptr<GeneralSettin
     corner_->raise();
 
     tab_->watchActivation();
-    follower_ = ChangeFollower([this] { (void)tab_->rows(); }, [this] { refresh(); });
+    follower_ = ChangeFollower([this] { (void)tab_->sections(); }, [this] { refresh(); });
     refresh();
 }
 
@@ -202,7 +202,7 @@ void GeneralSettingsTabWidget::act(const std::function<void()>& action) {
 
 void GeneralSettingsTabWidget::refresh() {
     std::array<bool, SettingsRow::idCount> showing{};
-    for (const auto& row : tab_->rows()) {
+    for (const auto& row : tab_->sections()) {
         showing[static_cast<std::size_t>(row.id)] = true;
         showRow(row);
     }

@@ -12,7 +12,8 @@ class QVBoxLayout;
 
 namespace settings::views {
 
-class RoundButton;
+class HelpButton;
+class RoundImageButton;
 
 // The General tab: a scrolling column of the tab's rows, one control per row, shown and hidden
 // as the rows come and go; the bug-report and read-me buttons stay in its bottom-right corner.
@@ -48,8 +49,8 @@ private:
     std::array<QWidget*, SettingsRow::idCount> rows_{};
     std::array<std::unique_ptr<Stepper>, SettingsRow::idCount> steppers_;
     QWidget* corner_;
-    RoundButton* bugReport_ = nullptr;
-    RoundButton* readMe_ = nullptr;
+    RoundImageButton* bugReport_ = nullptr;
+    HelpButton* readMe_ = nullptr;
     ChangeFollower follower_;
 };
 
