@@ -109,14 +109,20 @@ protected:
             QPoint(rect.left() + 40, rect.top() + static_cast<int>(rect.height() * fraction)));
     }
     std::vector<std::string> toolsTitles() { return titles(store->findItem(tools.id)->children); }
-    // Starts the drag source with the file, beside the settings window.
+    // Starts the drag source with the file, beside the settings window; returns the middle of
+    // its window, wherever the window manager put it.
     QPoint startSource(const std::filesystem::path& file) {
         source.start(REVELA_DRAG_SOURCE, {QString::fromStdString(file.string()),
                                           QStringLiteral("760"), QStringLiteral("120")});
         EXPECT_TRUE(source.waitForStarted(5000));
-        EXPECT_EQ(runX11Command("xdotool search --sync --name '^drag source$' >/dev/null"), 0);
+        auto geometry = captureX11Command(
+            "xdotool search --sync --name '^drag source$' getwindowgeometry --shell");
         pumpEventsFor(300ms);
-        return {820, 160};
+        auto value = [&](const std::string& key) {
+            auto at = geometry.find(key + "=");
+            return at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + key.size() + 1);
+        };
+        return {value("X") + value("WIDTH") / 2, value("Y") + value("HEIGHT") / 2};
     }
     void saveArtefact(const std::string& name) {
         std::filesystem::create_directories(REVELA_TEST_ARTEFACTS);
