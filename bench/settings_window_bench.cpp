@@ -17,10 +17,10 @@
 #include "model/menu_editor_drop.h"
 #include "model/menu_store.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/linux/linux_system.h"
 #include "platform/linux/qt_transfer_items.h"
 #include "settings/views/menu_editor_widget.h"
 #include "settings/views/outline_view.h"
-#include "settings/views/settings_test_system.h"
 #include "settings/views/settings_window.h"
 #include "support/temp_dir.h"
 
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/revela-bench-bus", 1);
     setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/revela-bench-bus", 1);
     QApplication app(argc, argv);
-    platform::System::install(std::make_unique<SettingsTestSystem>());
+    platform::System::install(std::make_unique<platform::linux_desktop::LinuxSystem>());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

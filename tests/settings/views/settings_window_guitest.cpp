@@ -18,6 +18,7 @@
 #include "model/preferences.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/linux/qt_transfer_items.h"
+#include "platform/system.h"
 #include "settings/menu_items.h"
 #include "settings/views/general_settings_tab_widget.h"
 #include "settings/views/hotkey_recorder_widget.h"
@@ -25,7 +26,6 @@
 #include "settings/views/menu_editor_toolbar_widget.h"
 #include "settings/views/menu_editor_widget.h"
 #include "settings/views/outline_view.h"
-#include "settings/views/settings_test_system.h"
 #include "settings/views/settings_window.h"
 #include "support/temp_dir.h"
 
@@ -39,8 +39,8 @@ using ID = SettingsRow::ID;
 
 namespace {
 
-// The settings window's system on desktop folders of the test's own: an XFCE desktop whose only
-// settings panel is the panel's preferences (the menu-bar page).
+// Desktop folders of the test's own: an XFCE desktop whose only settings panel is the panel's
+// preferences (the menu-bar page).
 class GuiSettingsEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -50,7 +50,6 @@ public:
         setenv("XDG_DATA_HOME", (data_.path() / "home").c_str(), 1);
         setenv("XDG_DATA_DIRS", (data_.path() / "share").c_str(), 1);
         setenv("XDG_CURRENT_DESKTOP", "XFCE", 1);
-        platform::System::install(std::make_unique<SettingsTestSystem>());
     }
 
 private:

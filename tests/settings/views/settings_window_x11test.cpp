@@ -10,13 +10,13 @@
 #include "model/hotkey_center.h"
 #include "model/menu_store.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/system.h"
 #include "settings/menu_items.h"
 #include "settings/views/hotkey_recorder_widget.h"
 #include "settings/views/library_palette_widget.h"
 #include "settings/views/menu_editor_toolbar_widget.h"
 #include "settings/views/menu_editor_widget.h"
 #include "settings/views/outline_view.h"
-#include "settings/views/settings_test_system.h"
 #include "settings/views/settings_window.h"
 #include "support/temp_dir.h"
 #include "support/x11_test.h"
@@ -30,14 +30,6 @@ using model::MenuItem;
 using model::MenuItemKind;
 
 namespace {
-
-class SettingsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { platform::System::install(std::make_unique<SettingsTestSystem>()); }
-};
-
-[[maybe_unused]] auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new SettingsEnvironment());
 
 std::string point(const QPoint& p) {
     return std::to_string(p.x()) + " " + std::to_string(p.y());
