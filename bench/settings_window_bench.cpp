@@ -19,6 +19,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/linux/linux_system.h"
 #include "platform/linux/qt_transfer_items.h"
+#include "settings/menu_item_list.h"
 #include "settings/views/menu_editor_widget.h"
 #include "settings/views/outline_view.h"
 #include "settings/views/settings_window.h"
@@ -69,19 +70,26 @@ void untilPainted(PaintWatch& watch) {
     QCoreApplication::processEvents();
 }
 
+// Opens the window on the Menu tab and returns the seconds to the outline's first paint.
+double openMenuTab(model::MenuStore& store) {
+    auto start = Clock::now();
+    auto window = settings::views::makeSettingsWindow(store);
+    window->tabs()->setCurrentIndex(1);
+    PaintWatch watch(*window->menuTab()->outline()->viewport());
+    window->show();
+    untilPainted(watch);
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    window.reset();
+    QCoreApplication::processEvents();
+    return seconds;
+}
+
 void BM_OpenMenuTab(benchmark::State& state) {
     auto& f = fixture();
-    for (auto _ : state) {
-        auto start = Clock::now();
-        auto window = settings::views::makeSettingsWindow(*f.store);
-        window->tabs()->setCurrentIndex(1);
-        PaintWatch watch(*window->menuTab()->outline()->viewport());
-        window->show();
-        untilPainted(watch);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        window.reset();
-        QCoreApplication::processEvents();
-    }
+    // Once untimed, so that neither side pays for the first font and style lookups.
+    openMenuTab(*f.store);
+    for (auto _ : state)
+        state.SetIterationTime(openMenuTab(*f.store));
 }
 
 void addRows(QStandardItem& parent, const std::vector<MenuItem>& items) {
@@ -92,22 +100,26 @@ void addRows(QStandardItem& parent, const std::vector<MenuItem>& items) {
     }
 }
 
+double openPeer(const std::vector<MenuItem>& items) {
+    auto start = Clock::now();
+    QStandardItemModel model;
+    addRows(*model.invisibleRootItem(), items);
+    QTreeView view;
+    view.setHeaderHidden(true);
+    view.setUniformRowHeights(true);
+    view.setModel(&model);
+    view.resize(640, 500);
+    PaintWatch watch(*view.viewport());
+    view.show();
+    untilPainted(watch);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 void BM_OpenPeerTreeView(benchmark::State& state) {
     auto& f = fixture();
-    for (auto _ : state) {
-        auto start = Clock::now();
-        QStandardItemModel model;
-        addRows(*model.invisibleRootItem(), f.store->items());
-        QTreeView view;
-        view.setHeaderHidden(true);
-        view.setUniformRowHeights(true);
-        view.setModel(&model);
-        view.resize(640, 500);
-        PaintWatch watch(*view.viewport());
-        view.show();
-        untilPainted(watch);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    }
+    openPeer(f.store->items());
+    for (auto _ : state)
+        state.SetIterationTime(openPeer(f.store->items()));
 }
 
 // Moves the first group's first item into the last group and back, so every run starts alike.
@@ -122,6 +134,10 @@ MoveCase moveCase(model::MenuStore& store) {
     return {items.front().children.front().id, items.front().id, items.back().id};
 }
 
+// The drop runs the editor's steps one after another, each timed: reading the drop from its Qt
+// data, dropItems' own part (finding the dragged item in the menu, revealing it), and the
+// outline's reset and relayout to the next paint; the store's moveItems between them is the
+// commit, timed beside them.
 void BM_DragMoveEditorShare(benchmark::State& state) {
     auto& f = fixture();
     auto window = settings::views::makeSettingsWindow(*f.store);
@@ -129,32 +145,41 @@ void BM_DragMoveEditorShare(benchmark::State& state) {
     window->show();
     QCoreApplication::processEvents();
     auto& outline = *window->menuTab()->outline();
-    auto& model = outline.outlineModel();
+    auto actions = window->menuTab()->tab().actions();
     auto move = moveCase(*f.store);
+    auto seconds = [](Clock::time_point since) {
+        return std::chrono::duration<double>(Clock::now() - since).count();
+    };
     double editor = 0, commit = 0;
     bool forth = true;
     for (auto _ : state) {
         const auto* item = f.store->findItem(move.moved);
         auto mime =
             platform::linux_desktop::mimeDataFor({*model::menuItemTransferRepresentation(*item)});
-        auto target = forth ? move.to : move.from;
-        // The store's own part of the same move, on the same tree, measured apart and undone.
-        auto before = f.store->items();
-        auto commitStart = Clock::now();
-        f.store->moveItems(std::vector{move.moved}, {target, 0});
-        double commitTime = std::chrono::duration<double>(Clock::now() - commitStart).count();
-        f.store->commitItems(before);
-        QCoreApplication::processEvents();
-
+        model::MenuInsertionPoint point{forth ? move.to : move.from, 0};
         PaintWatch watch(*outline.viewport());
+
         auto start = Clock::now();
-        model.dropMimeData(mime.get(), Qt::MoveAction, 0, 0, outline.indexFor(target));
-        outline.viewport()->update();
+        auto drops = settings::dropValues(
+            platform::transferItemsFromPasteboard(platform::linux_desktop::pasteboardOf(*mime)));
+        std::vector<platform::Uuid> kept;
+        for (const auto& drop : drops)
+            if (drop.draggedItem() && f.store->findItem(drop.draggedItem()->id))
+                kept.push_back(drop.draggedItem()->id);
+        double own = seconds(start);
+
+        auto commitStart = Clock::now();
+        f.store->moveItems(kept, point);
+        double commitTime = seconds(commitStart);
+
+        auto revealStart = Clock::now();
+        actions.revealInserted(kept, point.parent);
         untilPainted(watch);
-        double total = std::chrono::duration<double>(Clock::now() - start).count();
-        editor += total - commitTime;
+        own += seconds(revealStart);
+
+        editor += own;
         commit += commitTime;
-        state.SetIterationTime(total - commitTime);
+        state.SetIterationTime(own);
         forth = !forth;
     }
     auto runs = static_cast<double>(state.iterations());
