@@ -14,7 +14,9 @@
 #include "platform/linux/dbus_user_notifications.h"
 #include "platform/linux/detached_launcher.h"
 #include "platform/linux/feed_updater.h"
+#include "platform/linux/gio/desktop_entry_panes.h"
 #include "platform/linux/gio/xdg_desktop_entries.h"
+#include "platform/linux/gio_workspace.h"
 #include "platform/linux/ifaddrs_network_interfaces.h"
 #include "platform/linux/linux_home_directory.h"
 #include "platform/linux/linux_paths.h"
@@ -26,6 +28,7 @@
 #include "platform/linux/qt_application.h"
 #include "platform/linux/qt_image_files.h"
 #include "platform/linux/qt_main_queue.h"
+#include "platform/linux/qt_open_panels.h"
 #include "platform/linux/qt_rich_text.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/linux/qt_status_bar.h"
@@ -117,6 +120,9 @@ LinuxSystem::LinuxSystem() {
     provide<StatusBar>(std::make_unique<QtStatusBar>());
     provide<SingleInstance>(std::make_unique<DBusSingleInstance>(
         QString::fromStdString(applicationDomainName(bundle)), queue));
+    provide<OpenPanels>(std::make_unique<QtOpenPanels>());
+    auto& panes = provide<PaneLookup>(std::make_unique<DesktopEntryPanes>());
+    provide<Workspace>(std::make_unique<GioWorkspace>(get<MainQueue>(), panes, x11));
 }
 
 LinuxSystem::~LinuxSystem() {

@@ -25,6 +25,8 @@
 #include "platform/sim/sim_menus.h"
 #include "platform/sim/sim_metadata_index.h"
 #include "platform/sim/sim_network_interfaces.h"
+#include "platform/sim/sim_open_panels.h"
+#include "platform/sim/sim_pane_lookup.h"
 #include "platform/sim/sim_rich_text.h"
 #include "platform/sim/sim_running_applications.h"
 #include "platform/sim/sim_script_runner.h"
@@ -85,6 +87,8 @@ SimSystem::SimSystem() {
     provide<ImageFiles>(std::make_unique<SimImageFiles>());
     provide<StatusBar>(std::make_unique<SimStatusBar>());
     provide<SingleInstance>(std::make_unique<SimSingleInstance>());
+    provide<OpenPanels>(std::make_unique<SimOpenPanels>(get<SimMainQueue>()));
+    provide<PaneLookup>(std::make_unique<SimPaneLookup>());
 }
 
 SimSystem::~SimSystem() {
