@@ -19,12 +19,12 @@
 // clang-format on
 #include <xcb/res.h>
 
-#include "platform/desktop/accessibility.h"
 #include "platform/desktop/screens.h"
 #include "platform/files/file_contents.h"
 #include "platform/files/file_resources.h"
 #include "platform/files/file_system_path.h"
 #include "platform/files/system_paths.h"
+#include "platform/linux/gio/desktop_entry_panes.h"
 #include "platform/linux/gio/desktop_system_paths.h"
 #include "platform/linux/gio/gio_launching.h"
 #include "platform/linux/gio/xdg_desktop_entries.h"
@@ -171,6 +171,11 @@ void GioWorkspace::report(const std::string& name, const std::string& verb,
 std::optional<std::string> GioWorkspace::open(const Url& url, std::string& name) {
     name = failureName(url);
     if (isSettingsURL(url)) {
+        if (auto identifier = settingsPaneIdentifier(url);
+            identifier && services_.panes.hasPanel(*identifier)) {
+            auto opened = services_.panes.openPanel(*identifier);
+            return opened ? std::nullopt : std::optional(opened.error().description);
+        }
         // The desktop's settings application, at no page of its own.
         auto settings = systemPath(settingsApplicationPath);
         if (settings == settingsApplicationPath || !exists(settings))
@@ -240,18 +245,16 @@ GioWorkspace::urlForApplicationWithBundleIdentifier(std::string_view identifier)
     if (identifier.empty() || identifier.find('/') != std::string_view::npos ||
         identifier.starts_with("."))
         return std::nullopt;
-    // The one file that can hold the ID, in the first data folder that has it: no walk of every
-    // entry.
-    DesktopEntryFile file{std::string(identifier) + ".desktop", {}};
-    for (auto& folder : xdgDataFolders()) {
-        file.path = folder / "applications" / file.id;
-        std::error_code error;
-        if (!std::filesystem::exists(file.path, error))
+    // The one file that can hold the ID, in the first folder that has it: no walk of every entry.
+    std::string id = std::string(identifier) + ".desktop";
+    for (auto& folder : xdgApplicationFolders()) {
+        auto file = desktopEntryFile(folder, id);
+        if (!file)
             continue;
-        auto data = readSmallRegularFile(file.path, maximumDesktopEntrySize);
+        auto data = readSmallRegularFile(*file, maximumDesktopEntrySize);
         if (!data)
             return std::nullopt;
-        auto reading = readDesktopEntry(*data, file);
+        auto reading = readDesktopEntry(*data, {id, *file});
         if (reading.kind != DesktopEntryReading::Kind::application)
             return std::nullopt;
         return Url::fileURLWithPath(reading.entry.file, false);
@@ -398,7 +401,7 @@ bool GioWorkspace::forceTerminate(std::int32_t processIdentifier) {
 
 bool GioWorkspace::isAccessibilityTrusted() {
     auto& x11 = services_.x11;
-    if (!System::current().find<Accessibility>() || !x11.display())
+    if (!x11.display())
         return false;
     return x11.cardinals(x11.root(), x11.atom("_NET_CLIENT_LIST"), XA_WINDOW).has_value();
 }

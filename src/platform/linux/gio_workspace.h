@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/desktop/desktop_entries.h"
+#include "platform/desktop/pane_lookup.h"
 #include "platform/desktop/workspace.h"
 #include "platform/linux/logind.h"
 #include "platform/main_queue.h"
@@ -30,6 +31,8 @@ public:
         AlertPresenter& alerts;
         Application& application;
         DesktopEntries& entries;
+        // The desktop's settings panels, for settings pages.
+        PaneLookup& panes;
         X11Display& x11;
         // The session bus, where the file manager answers.
         BusConnector sessionBus;
@@ -39,7 +42,7 @@ public:
 
     // Files and folders with their default applications, a ".desktop" file as its application
     // when it may be run, web pages and other URLs with their scheme's application. A settings
-    // page opens the desktop's settings application.
+    // page opens its panel, else the desktop's settings application at no page of its own.
     void openURL(const Url& url, Completion completion) override;
     // Asks the file manager to show the files (org.freedesktop.FileManager1.ShowItems); when it
     // cannot, the folder holding the first one opens.
@@ -61,8 +64,8 @@ public:
     std::optional<FrontmostApplication> frontmostApplication() override;
     // SIGKILL; a failed kill is a refusal.
     bool forceTerminate(std::int32_t processIdentifier) override;
-    // Windows of other applications can be read once the accessibility peer is installed and
-    // the window manager publishes its window list.
+    // Windows of other applications can be read when the window manager publishes its window
+    // list.
     bool isAccessibilityTrusted() override;
 
     // The name an alert gives what failed to open: a file's name (an application's entry's

@@ -14,6 +14,7 @@
 #include "platform/linux/dbus_user_notifications.h"
 #include "platform/linux/detached_launcher.h"
 #include "platform/linux/feed_updater.h"
+#include "platform/linux/gio/desktop_entry_panes.h"
 #include "platform/linux/gio/desktop_system_paths.h"
 #include "platform/linux/gio/xdg_desktop_entries.h"
 #include "platform/linux/gio_workspace.h"
@@ -30,6 +31,7 @@
 #include "platform/linux/qt_image_files.h"
 #include "platform/linux/qt_main_queue.h"
 #include "platform/linux/qt_menu_peer.h"
+#include "platform/linux/qt_open_panels.h"
 #include "platform/linux/qt_rich_text.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/linux/qt_status_bar.h"
@@ -71,22 +73,23 @@ LinuxSystem::LinuxSystem() {
     auto& queue = provide<MainQueue>(std::make_unique<QtMainQueue>());
     provide<BackgroundQueue>(std::make_unique<ThreadPoolQueue>());
     provide<DetachedThreads>(std::make_unique<ThreadDetachedThreads>(queue));
-    provide<Log>(std::make_unique<StderrLog>());
+    auto& log = provide<Log>(std::make_unique<StderrLog>());
     // The system's own applications are found among the desktop entries.
-    auto& entries = provide<DesktopEntries>(std::make_unique<XdgDesktopEntries>());
-    provide<SystemPaths>(std::make_unique<DesktopSystemPaths>(entries));
+    provide<SystemPaths>(std::make_unique<DesktopSystemPaths>());
     provide<UserAccount>(std::make_unique<PasswdUserAccount>());
     provide<FileResources>(
         std::make_unique<MountTableFileResources>("/proc/self/mountinfo", "/dev/disk/by-label"));
     provide<HotKeys>(std::make_unique<X11HotKeys>());
     provide<KeyboardInput>(std::make_unique<X11KeyboardInput>());
-    auto& x11 = provide<X11Display>(std::make_unique<X11Display>());
-    provide<Screens>(std::make_unique<QtScreens>());
-    auto& windows = provide<WindowServer>(std::make_unique<X11WindowServer>(x11));
-    provide<WindowSystem>(std::make_unique<X11WindowSystem>(x11, windows));
+    auto& x11 = provide<X11Display>(std::make_unique<X11Display>(log));
+    provide<Screens>(std::make_unique<QtScreens>(get<NotificationCenter>()));
+    auto& windows = provide<WindowServer>(
+        std::make_unique<X11WindowServer>(x11, queue, get<WorkspaceNotificationCenter>()));
+    provide<WindowSystem>(std::make_unique<X11WindowSystem>(x11, windows, queue));
     provide<Pointer>(std::make_unique<X11Pointer>(x11));
     provide<LoginItems>(std::make_unique<XdgLoginItems>());
     provide<Volumes>(std::make_unique<MountTableVolumes>());
+    auto& entries = provide<DesktopEntries>(std::make_unique<XdgDesktopEntries>());
     provide<NetworkInterfaces>(std::make_unique<IfaddrsNetworkInterfaces>());
     provide<SymbolImages>(std::make_unique<SymbolImages>(resourcesFolder() / "symbols"));
     auto& alerts = provide<AlertPresenter>(std::make_unique<QtAlertPresenter>());
@@ -119,14 +122,17 @@ LinuxSystem::LinuxSystem() {
         provide<Application>(std::make_unique<QtApplication>(get<NotificationCenter>(), x11));
     provide<Fonts>(std::make_unique<QtFonts>());
     provide<MenuSystem>(std::make_unique<QtMenuSystem>());
-    provide<Workspace>(std::make_unique<GioWorkspace>(GioWorkspace::Services{
-        queue, alerts, application, entries, x11, [] { return QDBusConnection::sessionBus(); }}));
     provide<TitledWindowSystem>(std::make_unique<QtTitledWindows>());
     provide<RichTextSystem>(std::make_unique<QtRichTextSystem>());
     provide<ImageFiles>(std::make_unique<QtImageFiles>());
     provide<StatusBar>(std::make_unique<QtStatusBar>());
     provide<SingleInstance>(std::make_unique<DBusSingleInstance>(
         QString::fromStdString(applicationDomainName(bundle)), queue));
+    provide<OpenPanels>(std::make_unique<QtOpenPanels>());
+    auto& panes = provide<PaneLookup>(std::make_unique<DesktopEntryPanes>());
+    provide<Workspace>(std::make_unique<GioWorkspace>(
+        GioWorkspace::Services{queue, alerts, application, entries, panes, x11,
+                               [] { return QDBusConnection::sessionBus(); }}));
 }
 
 LinuxSystem::~LinuxSystem() {

@@ -2,10 +2,13 @@
 
 #include <QObject>
 #include <memory>
+#include <mutex>
 
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
+
+class QThreadPool;
 
 namespace platform::linux_desktop {
 
@@ -24,9 +27,18 @@ private:
     QObject* context_;
 };
 
+// Background work on a thread pool of the system's own, which it stops before it goes.
 class ThreadPoolQueue : public BackgroundQueue {
 public:
+    ThreadPoolQueue();
+    ~ThreadPoolQueue() override;
     void run(Task task) override;
+    void cancelAndWait() override;
+
+private:
+    std::mutex mutex_;
+    bool stopping_ = false;
+    std::unique_ptr<QThreadPool> pool_;
 };
 
 // Each task on a thread of its own, detached: a task that never ends holds only its thread. Its

@@ -12,12 +12,15 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/linux/gio/desktop_entry_panes.h"
 #include "platform/linux/gio/xdg_desktop_entries.h"
 #include "platform/linux/gio_workspace.h"
 #include "platform/linux/x11_display.h"
+#include "platform/log.h"
 #include "platform/main_queue.h"
 #include "platform/sim/sim_alert_presenter.h"
 #include "platform/sim/sim_application.h"
+#include "platform/system.h"
 #include "support/private_bus.h"
 #include "support/temp_dir.h"
 
@@ -54,6 +57,7 @@ struct Desktop {
         fs::permissions(recorder, fs::perms::owner_all);
         entry("recorder.desktop", "Recorder", "opened", "%F");
         entry("launcher.desktop", "Launcher", "launched", "");
+        entry("panel-preferences.desktop", "Panel", "panel", "");
         std::string defaults = "[Default Applications]\n";
         for (auto type :
              {"text/plain", "inode/directory", "application/x-desktop", "x-scheme-handler/https"})
@@ -125,9 +129,8 @@ protected:
 
     std::unique_ptr<GioWorkspace> make(platform::linux_desktop::BusConnector bus) {
         return std::make_unique<GioWorkspace>(GioWorkspace::Services{
-            platform::mainQueue(), alerts, application, entries, x11, std::move(bus)});
+            platform::mainQueue(), alerts, application, entries, panes, x11, std::move(bus)});
     }
-    std::unique_ptr<GioWorkspace> workspace = make([] { return QDBusConnection("none"); });
 
     Url file(const std::string& relative) {
         return Url::fileURLWithPath((desktop->files / relative).string());
@@ -152,7 +155,9 @@ protected:
     platform::sim::SimAlertPresenter alerts;
     platform::sim::SimApplication application;
     platform::linux_desktop::XdgDesktopEntries entries;
-    platform::linux_desktop::X11Display x11;
+    platform::linux_desktop::DesktopEntryPanes panes;
+    platform::linux_desktop::X11Display x11{platform::facility<platform::Log>()};
+    std::unique_ptr<GioWorkspace> workspace = make([] { return QDBusConnection("none"); });
 };
 
 TEST_F(GioWorkspaceTest, AFileOpensWithItsApplicationAsOneArgument) {
@@ -197,6 +202,18 @@ TEST_F(GioWorkspaceTest, AMissingSystemApplicationIsNamed) {
     EXPECT_EQ(failure, "This system has no such application.");
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].messageText, "“Dock” could not be opened.");
+}
+
+TEST_F(GioWorkspaceTest, ASettingsPageOpensItsPanelOrTheSettingsApplication) {
+    EXPECT_EQ(
+        open(*Url::parse("x-apple.systempreferences:com.apple.ControlCenter-Settings.extension")),
+        std::nullopt);
+    EXPECT_TRUE(desktop->recorded("panel"));
+    // No panel of its own, and no settings application on this desktop.
+    auto failure = open(*Url::parse("x-apple.systempreferences:com.apple.Foo"));
+    EXPECT_EQ(failure, "This system has no such application.");
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].messageText, "“System Settings” could not be opened.");
 }
 
 TEST_F(GioWorkspaceTest, RevealingAsksTheFileManager) {

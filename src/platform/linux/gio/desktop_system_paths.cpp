@@ -1,11 +1,6 @@
 #include "platform/linux/gio/desktop_system_paths.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <glib.h>
-
-#include "platform/files/file_contents.h"
-#include "platform/linux/gio/xdg_desktop_entries.h"
+#include "platform/linux/gio/desktop_entry_panes.h"
 
 namespace platform::linux_desktop {
 
@@ -34,52 +29,11 @@ const FixedApplication* fixedApplication(std::string_view fixedPath) {
     return nullptr;
 }
 
-std::vector<std::string> currentDesktops() {
-    std::vector<std::string> names;
-    const char* value = std::getenv("XDG_CURRENT_DESKTOP");
-    std::string_view text = value ? value : "";
-    while (!text.empty()) {
-        auto colon = text.find(':');
-        auto name = text.substr(0, colon);
-        if (!name.empty())
-            names.emplace_back(name);
-        text = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
-    }
-    return names;
-}
+DesktopSystemPaths::DesktopSystemPaths(Folders applicationFolders, Desktops currentDesktops)
+    : folders_(std::move(applicationFolders)), desktops_(std::move(currentDesktops)) {}
 
-bool showsOnDesktops(std::string_view entryData, const std::vector<std::string>& desktops) {
-    GKeyFile* file = g_key_file_new();
-    if (!g_key_file_load_from_data(file, entryData.data(), entryData.size(), G_KEY_FILE_NONE,
-                                   nullptr)) {
-        g_key_file_free(file);
-        return false;
-    }
-    auto list = [&](const char* key) {
-        std::vector<std::string> values;
-        if (gchar** items =
-                g_key_file_get_string_list(file, G_KEY_FILE_DESKTOP_GROUP, key, nullptr, nullptr)) {
-            for (gchar** item = items; *item; ++item)
-                values.emplace_back(*item);
-            g_strfreev(items);
-        }
-        return values;
-    };
-    bool hasOnly = g_key_file_has_key(file, G_KEY_FILE_DESKTOP_GROUP, "OnlyShowIn", nullptr);
-    auto only = list("OnlyShowIn");
-    auto never = list("NotShowIn");
-    g_key_file_free(file);
-    auto contains = [](const std::vector<std::string>& values, const std::string& name) {
-        return std::find(values.begin(), values.end(), name) != values.end();
-    };
-    for (auto& desktop : desktops) {
-        if (contains(only, desktop))
-            return true;
-        if (contains(never, desktop))
-            return false;
-    }
-    return !hasOnly;
-}
+DesktopSystemPaths::DesktopSystemPaths()
+    : DesktopSystemPaths(xdgApplicationFolders, xdgCurrentDesktops) {}
 
 std::string DesktopSystemPaths::resolve(std::string_view fixedPath) const {
     auto* application = fixedApplication(fixedPath);
@@ -89,19 +43,9 @@ std::string DesktopSystemPaths::resolve(std::string_view fixedPath) const {
     if (auto it = found_.find(fixedPath); it != found_.end())
         return it->second;
     std::string resolved(fixedPath);
-    auto entries = entries_.entries();
-    auto desktops = currentDesktops();
-    for (auto id : application->entryIDs) {
-        auto entry = std::find_if(entries.begin(), entries.end(),
-                                  [&](const DesktopEntry& e) { return e.id == id; });
-        if (entry == entries.end())
-            continue;
-        auto data = readSmallRegularFile(entry->file, maximumDesktopEntrySize);
-        if (data && showsOnDesktops(*data, desktops)) {
-            resolved = entry->file;
-            break;
-        }
-    }
+    std::vector<std::string> ids(application->entryIDs.begin(), application->entryIDs.end());
+    if (auto file = firstShownEntry(ids, folders_(), desktops_()))
+        resolved = file->string();
     found_.emplace(std::string(fixedPath), resolved);
     return resolved;
 }

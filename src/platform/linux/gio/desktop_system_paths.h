@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -7,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/desktop/desktop_entries.h"
 #include "platform/files/system_paths.h"
 
 namespace platform::linux_desktop {
@@ -23,23 +24,24 @@ struct FixedApplication {
 const std::vector<FixedApplication>& fixedApplications();
 const FixedApplication* fixedApplication(std::string_view fixedPath);
 
-// The names of $XDG_CURRENT_DESKTOP, in order.
-std::vector<std::string> currentDesktops();
-// Whether an entry shows on these desktops, as the Desktop Entry rules say of OnlyShowIn and
-// NotShowIn: the first desktop named in either list decides; with none named, an entry with an
-// OnlyShowIn list does not show.
-bool showsOnDesktops(std::string_view entryData, const std::vector<std::string>& desktops);
-
 // Fixed paths as written, except the system's applications: each is the file of the first
-// installed desktop entry that stands for it and shows on this desktop, found once; with none
-// it stays as written, where nothing exists.
+// desktop entry that stands for it and counts as a settings panel's does (installed, not
+// deleted, shown on this desktop), found once; with none it stays as written, where nothing
+// exists.
 class DesktopSystemPaths : public SystemPaths {
 public:
-    explicit DesktopSystemPaths(DesktopEntries& entries) : entries_(entries) {}
+    using Folders = std::function<std::vector<std::filesystem::path>()>;
+    using Desktops = std::function<std::vector<std::string>()>;
+
+    // The applications folders to search, in order, and the current desktop's names.
+    DesktopSystemPaths(Folders applicationFolders, Desktops currentDesktops);
+    // From the environment: XDG_DATA_HOME and XDG_DATA_DIRS, XDG_CURRENT_DESKTOP.
+    DesktopSystemPaths();
     std::string resolve(std::string_view fixedPath) const override;
 
 private:
-    DesktopEntries& entries_;
+    Folders folders_;
+    Desktops desktops_;
     mutable std::mutex mutex_;
     mutable std::map<std::string, std::string, std::less<>> found_;
 };
