@@ -23,6 +23,7 @@
 #include "platform/linux/qt_application.h"
 #include "platform/linux/qt_fonts.h"
 #include "platform/linux/qt_images.h"
+#include "platform/linux/qt_key_events.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/linux/x11_connection.h"
 #include "platform/system.h"
@@ -102,19 +103,6 @@ public:
 };
 
 } // namespace
-
-std::uint64_t modifiersOfQt(Qt::KeyboardModifiers modifiers) {
-    std::uint64_t flags = 0;
-    if (modifiers & Qt::ShiftModifier)
-        flags |= event_modifier::shift;
-    if (modifiers & Qt::ControlModifier)
-        flags |= event_modifier::control;
-    if (modifiers & Qt::AltModifier)
-        flags |= event_modifier::option;
-    if (modifiers & Qt::MetaModifier)
-        flags |= event_modifier::command;
-    return flags;
-}
 
 std::string keyEquivalentCharacters(int qtKey) {
     auto utf8 = [](char32_t c) { return QString::fromUcs4(&c, 1).toStdString(); };

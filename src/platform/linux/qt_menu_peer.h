@@ -94,8 +94,6 @@ private:
     bool finished_ = false;
 };
 
-// The event modifier bits of Qt's keyboard modifiers (Meta is Super, so Command).
-std::uint64_t modifiersOfQt(Qt::KeyboardModifiers modifiers);
 // What a key types with no modifier held, as key equivalents name it; empty for none.
 std::string keyEquivalentCharacters(int qtKey);
 
