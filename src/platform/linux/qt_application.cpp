@@ -160,6 +160,10 @@ std::uint64_t QtApplication::modifierFlags() const {
 }
 
 std::optional<Image> QtApplication::applicationIconImage() {
+    double scale = screens().backingScaleFactor();
+    if (icon_ && icon_->first == scale)
+        return icon_->second;
+    icon_.emplace(scale, std::nullopt);
     std::string base = infoText("CFBundleIconFile");
     if (base.ends_with(".svg"))
         base.resize(base.size() - 4);
@@ -169,12 +173,12 @@ std::optional<Image> QtApplication::applicationIconImage() {
     if (!file)
         return std::nullopt;
     QIcon icon(QString::fromStdString(file->string()));
-    double scale = screens().backingScaleFactor();
     int pixels = static_cast<int>(16 * scale);
     auto image = icon.pixmap(QSize(pixels, pixels), 1.0).toImage();
     if (image.isNull())
         return std::nullopt;
-    return imageFromQImage(image, scale);
+    icon_->second = imageFromQImage(image, scale);
+    return icon_->second;
 }
 
 std::vector<WindowState> QtApplication::windows() const {

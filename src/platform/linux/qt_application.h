@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/ui/application.h"
 
@@ -44,6 +46,8 @@ private:
     std::unique_ptr<QObject> watcher_;
     X11Display& x11_;
     std::unique_ptr<QObject> activator_;
+    // The icon drawn for a scale, kept: drawing the picture takes longer than a menu's row.
+    std::optional<std::pair<double, std::optional<Image>>> icon_;
 };
 
 // The event modifier bits of an X modifier state.
