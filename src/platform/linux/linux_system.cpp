@@ -23,6 +23,7 @@
 #include "platform/linux/x11_pointer.h"
 #include "platform/linux/x11_window_server.h"
 #include "platform/linux/x11_window_system.h"
+#include "platform/linux/xbel_metadata_index.h"
 #include "platform/linux/xdg_login_items.h"
 #include "platform/ui/image.h"
 
@@ -56,7 +57,8 @@ LinuxSystem::LinuxSystem() {
     provide<Pointer>(std::make_unique<X11Pointer>(x11));
     provide<LoginItems>(std::make_unique<XdgLoginItems>());
     provide<Volumes>(std::make_unique<MountTableVolumes>());
-    provide<DesktopEntries>(std::make_unique<XdgDesktopEntries>());
+    auto& entries = provide<DesktopEntries>(std::make_unique<XdgDesktopEntries>());
+    provide<MetadataIndex>(std::make_unique<XbelMetadataIndex>("", entries));
     provide<NetworkInterfaces>(std::make_unique<IfaddrsNetworkInterfaces>());
     provide<SymbolImages>(std::make_unique<SymbolImages>(resourcesFolder() / "symbols"));
     auto& alerts = provide<AlertPresenter>(std::make_unique<QtAlertPresenter>());

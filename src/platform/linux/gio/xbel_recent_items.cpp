@@ -1,0 +1,155 @@
+#include "platform/linux/gio/xbel_recent_items.h"
+
+#include <algorithm>
+#include <glib.h>
+#include <map>
+#include <optional>
+
+namespace platform::linux_desktop {
+
+namespace {
+
+// A GLib date as a wall-clock time; none when absent or not before the read began.
+std::optional<WallTime> usableDate(GDateTime* date, WallTime readStart) {
+    if (!date)
+        return std::nullopt;
+    WallTime time{std::chrono::microseconds(g_date_time_to_unix(date) * 1000000 +
+                                            g_date_time_get_microsecond(date))};
+    if (time >= readStart)
+        return std::nullopt;
+    return time;
+}
+
+void keepLatest(std::optional<WallTime>& latest, std::optional<WallTime> date) {
+    if (date && (!latest || *date > *latest))
+        latest = date;
+}
+
+// The local path of a file URI of this host; none for other URIs and hosts.
+std::optional<std::string> localPath(const char* uri) {
+    gchar* hostname = nullptr;
+    gchar* path = g_filename_from_uri(uri, &hostname, nullptr);
+    bool local = path && (!hostname || g_strcmp0(hostname, "localhost") == 0);
+    std::optional<std::string> result;
+    if (local && path[0] == '/')
+        result = path;
+    g_free(hostname);
+    g_free(path);
+    return result;
+}
+
+// The program of an application's recorded command line; none when the line does not parse.
+std::optional<std::string> recordedProgram(const char* exec) {
+    if (!exec)
+        return std::nullopt;
+    gint argc = 0;
+    gchar** argv = nullptr;
+    if (!g_shell_parse_argv(exec, &argc, &argv, nullptr))
+        return std::nullopt;
+    std::optional<std::string> program;
+    if (argc > 0 && argv[0][0] != '\0')
+        program = argv[0];
+    g_strfreev(argv);
+    return program;
+}
+
+MetadataItem item(std::string path, std::string contentType, WallTime lastUsed) {
+    MetadataItem result;
+    result.attributes.emplace(metadataItemPathKey, std::move(path));
+    result.attributes.emplace(metadataItemContentTypeKey, std::move(contentType));
+    result.attributes.emplace(metadataItemLastUsedDateKey, lastUsed);
+    return result;
+}
+
+} // namespace
+
+std::string recentContentType(std::string_view mimeType) {
+    if (mimeType == "inode/directory")
+        return std::string(metadataFolderContentType);
+    if (mimeType == "application/x-desktop")
+        return std::string(metadataApplicationContentType);
+    if (mimeType.empty())
+        return "application/octet-stream";
+    return std::string(mimeType);
+}
+
+RecentlyUsedReading readRecentlyUsed(std::string_view data, const RecentlyUsedContext& context) {
+    RecentlyUsedReading reading;
+    GBookmarkFile* bookmarks = g_bookmark_file_new();
+    GError* error = nullptr;
+    if (!g_bookmark_file_load_from_data(bookmarks, data.data(), data.size(), &error)) {
+        reading.failure = error ? error->message : "unreadable";
+        g_clear_error(&error);
+        g_bookmark_file_free(bookmarks);
+        return reading;
+    }
+    reading.accepted = true;
+    // The newest stamp of each matched application, by its entry's file.
+    std::map<std::string, WallTime> applications;
+    gsize count = 0;
+    gchar** uris = g_bookmark_file_get_uris(bookmarks, &count);
+    for (gsize i = 0; i < count; ++i) {
+        const char* uri = uris[i];
+        if (g_bookmark_file_get_is_private(bookmarks, uri, nullptr))
+            continue;
+        auto path = localPath(uri);
+        if (!path || !context.isLocal || !context.isLocal(*path) || !context.exists ||
+            !context.exists(*path))
+            continue;
+        std::optional<WallTime> lastUsed;
+        keepLatest(lastUsed,
+                   usableDate(g_bookmark_file_get_modified_date_time(bookmarks, uri, nullptr),
+                              context.readStart));
+        keepLatest(lastUsed,
+                   usableDate(g_bookmark_file_get_visited_date_time(bookmarks, uri, nullptr),
+                              context.readStart));
+        gsize appCount = 0;
+        gchar** names = g_bookmark_file_get_applications(bookmarks, uri, &appCount, nullptr);
+        for (gsize a = 0; a < appCount; ++a) {
+            gchar* exec = nullptr;
+            GDateTime* stamp = nullptr;
+            if (!g_bookmark_file_get_application_info(bookmarks, uri, names[a], &exec, nullptr,
+                                                      &stamp, nullptr))
+                continue;
+            auto date = usableDate(stamp, context.readStart);
+            keepLatest(lastUsed, date);
+            auto program = recordedProgram(exec);
+            g_free(exec);
+            if (program && context.resolveProgram)
+                program = context.resolveProgram(*program);
+            auto* entry = matchRecordedApplication(context.entries, names[a], program);
+            if (entry && date) {
+                auto [it, inserted] = applications.emplace(entry->file, *date);
+                if (!inserted && *date > it->second)
+                    it->second = *date;
+            }
+        }
+        g_strfreev(names);
+        if (!lastUsed)
+            continue;
+        gchar* mime = g_bookmark_file_get_mime_type(bookmarks, uri, nullptr);
+        reading.items.push_back(item(*path, recentContentType(mime ? mime : ""), *lastUsed));
+        g_free(mime);
+    }
+    g_strfreev(uris);
+    g_bookmark_file_free(bookmarks);
+    for (auto& [file, date] : applications) {
+        // A desktop entry that was itself bookmarked is one application, at its latest date.
+        auto same = std::find_if(reading.items.begin(), reading.items.end(), [&](auto& listed) {
+            auto listedPath = listed.valueForAttribute(metadataItemPathKey);
+            return listedPath && std::get<std::string>(*listedPath) == file;
+        });
+        if (same == reading.items.end()) {
+            reading.items.push_back(item(file, std::string(metadataApplicationContentType), date));
+            continue;
+        }
+        auto& listedDate =
+            std::get<WallTime>(same->attributes.find(metadataItemLastUsedDateKey)->second);
+        listedDate = std::max(listedDate, date);
+        same->attributes[std::string(metadataItemContentTypeKey)] =
+            std::string(metadataApplicationContentType);
+    }
+    return reading;
+}
+
+} // namespace platform::linux_desktop
