@@ -8,6 +8,7 @@
 #include "platform/files/system_paths.h"
 #include "platform/linux/gio/xdg_desktop_entries.h"
 #include "platform/linux/ifaddrs_network_interfaces.h"
+#include "platform/linux/linux_accessibility.h"
 #include "platform/linux/linux_home_directory.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/linux/linux_script_runner.h"
@@ -21,6 +22,7 @@
 #include "platform/linux/x11_hot_keys.h"
 #include "platform/linux/x11_keyboard_input.h"
 #include "platform/linux/x11_pointer.h"
+#include "platform/linux/x11_running_applications.h"
 #include "platform/linux/x11_window_server.h"
 #include "platform/linux/x11_window_system.h"
 #include "platform/linux/xbel_metadata_index.h"
@@ -60,6 +62,8 @@ LinuxSystem::LinuxSystem() {
     auto& entries = provide<DesktopEntries>(std::make_unique<XdgDesktopEntries>());
     provide<MetadataIndex>(std::make_unique<XbelMetadataIndex>("", entries));
     provide<NetworkInterfaces>(std::make_unique<IfaddrsNetworkInterfaces>());
+    provide<RunningApplications>(std::make_unique<X11RunningApplications>(x11, entries));
+    provide<Accessibility>(std::make_unique<LinuxAccessibility>(x11));
     provide<SymbolImages>(std::make_unique<SymbolImages>(resourcesFolder() / "symbols"));
     auto& alerts = provide<AlertPresenter>(std::make_unique<QtAlertPresenter>());
     auto systemBus = [] { return QDBusConnection::systemBus(); };
