@@ -6,8 +6,8 @@
 #include <map>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -16,7 +16,7 @@ extern char** environ;
 
 // A helper program of a test, started with an argument vector and extra environment values. Its
 // standard output is read line by line; closing its standard input asks it to end, and it is
-// killed when the object goes.
+// killed when the object goes or the test process dies.
 class HelperProcess {
 public:
     HelperProcess(const std::vector<std::string>& argv,
@@ -24,12 +24,6 @@ public:
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0)
             return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
@@ -46,9 +40,22 @@ public:
         for (auto& e : env)
             envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
-        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            // The helper ends with the test, even when the test dies without cleaning up.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(127);
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[0]);
+            close(in[1]);
+            close(out[0]);
+            close(out[1]);
+            execve(args[0], args.data(), envp.data());
+            _exit(127);
+        }
         close(in[0]);
         close(out[1]);
         input_ = in[1];
