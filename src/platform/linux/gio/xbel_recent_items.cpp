@@ -53,6 +53,26 @@ std::optional<std::string> recordedProgram(const char* exec) {
     return program;
 }
 
+// GLib expands a recorded command line by putting the bookmark's URI (or its path) where the
+// line has %u (or %f). With them put back, the command lines of one application on many
+// bookmarks are one text, whose program is found once. Only a text that shell parsing takes as it
+// is is put back, so the text parses as the line would.
+std::string recordedCommand(std::string line, std::string_view uri,
+                            const std::optional<std::string>& path) {
+    auto putBack = [&line](std::string_view text, std::string_view code) {
+        if (text.empty() ||
+            text.find_first_of(" \t\n'\"\\$`#;&|<>()*?[]~{}!") != std::string_view::npos)
+            return;
+        for (auto at = line.find(text); at != std::string::npos;
+             at = line.find(text, at + code.size()))
+            line.replace(at, text.size(), code);
+    };
+    putBack(uri, "%u");
+    if (path)
+        putBack(*path, "%f");
+    return line;
+}
+
 MetadataItem item(std::string path, std::string contentType, WallTime lastUsed) {
     MetadataItem result;
     result.attributes.emplace(metadataItemPathKey, std::move(path));
@@ -86,8 +106,19 @@ RecentlyUsedReading readRecentlyUsed(std::string_view data, const RecentlyUsedCo
     reading.accepted = true;
     // The newest stamp of each matched application, by its entry's file.
     std::map<std::string, WallTime> applications;
+    RecordedApplicationIndex index(context.entries);
+    // Lists record few command lines many times: each is parsed and looked up once.
+    std::map<std::string, const DesktopEntry*> commands;
+    auto matchProgram = [&](const char* line) {
+        auto program = recordedProgram(line);
+        if (!program)
+            return static_cast<const DesktopEntry*>(nullptr);
+        return index.byProgram(context.resolveProgram ? context.resolveProgram(*program)
+                                                      : *program);
+    };
     gsize count = 0;
     gchar** uris = g_bookmark_file_get_uris(bookmarks, &count);
+    reading.items.reserve(count);
     for (gsize i = 0; i < count; ++i) {
         const char* uri = uris[i];
         if (g_bookmark_file_get_is_private(bookmarks, uri, nullptr))
@@ -106,18 +137,23 @@ RecentlyUsedReading readRecentlyUsed(std::string_view data, const RecentlyUsedCo
         gsize appCount = 0;
         gchar** names = g_bookmark_file_get_applications(bookmarks, uri, &appCount, nullptr);
         for (gsize a = 0; a < appCount; ++a) {
+            // The command line is expanded only when the name matches no entry.
+            auto* entry = index.byName(names[a]);
             gchar* exec = nullptr;
             GDateTime* stamp = nullptr;
-            if (!g_bookmark_file_get_application_info(bookmarks, uri, names[a], &exec, nullptr,
-                                                      &stamp, nullptr))
+            if (!g_bookmark_file_get_application_info(
+                    bookmarks, uri, names[a], entry ? nullptr : &exec, nullptr, &stamp, nullptr))
                 continue;
             auto date = usableDate(stamp, context.readStart);
             keepLatest(lastUsed, date);
-            auto program = recordedProgram(exec);
-            g_free(exec);
-            if (program && context.resolveProgram)
-                program = context.resolveProgram(*program);
-            auto* entry = matchRecordedApplication(context.entries, names[a], program);
+            if (exec) {
+                auto command = recordedCommand(exec, uri, path);
+                g_free(exec);
+                auto known = commands.find(command);
+                if (known == commands.end())
+                    known = commands.emplace(command, matchProgram(command.c_str())).first;
+                entry = known->second;
+            }
             if (entry && date) {
                 auto [it, inserted] = applications.emplace(entry->file, *date);
                 if (!inserted && *date > it->second)
@@ -136,8 +172,8 @@ RecentlyUsedReading readRecentlyUsed(std::string_view data, const RecentlyUsedCo
     for (auto& [file, date] : applications) {
         // A desktop entry that was itself bookmarked is one application, at its latest date.
         auto same = std::find_if(reading.items.begin(), reading.items.end(), [&](auto& listed) {
-            auto listedPath = listed.valueForAttribute(metadataItemPathKey);
-            return listedPath && std::get<std::string>(*listedPath) == file;
+            auto listedPath = listed.attributes.find(metadataItemPathKey);
+            return std::get<std::string>(listedPath->second) == file;
         });
         if (same == reading.items.end()) {
             reading.items.push_back(item(file, std::string(metadataApplicationContentType), date));
