@@ -11,8 +11,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "menu/file_hotkeys.h"
 #include "menu/folder_listing.h"
-#include "model/file_hotkeys.h"
 #include "platform/files/alias_file.h"
 #include "support/temp_dir.h"
 
@@ -120,7 +120,7 @@ void lsLong(benchmark::State& state) {
 void prescanFolders(benchmark::State& state) {
     std::vector<platform::Url> roots{platform::Url::fileURLWithPath(trees().tree.string(), true)};
     for (auto _ : state) {
-        auto result = model::prescanFolders(roots, 3, false);
+        auto result = menu::prescanFolders(roots, 3, false);
         benchmark::DoNotOptimize(result);
         if (result.size() != 111)
             state.SkipWithError("unexpected folder count");

@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as a property list; whatever reads must write in both formats and read
-// back equal (NaN equal to itself, dates in whole seconds through XML).
+// back equal (NaN equal to itself, dates in whole seconds through XML), unless XML cannot hold it.
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/plist/property_list.h"
 
@@ -58,9 +59,23 @@ bool same(const PlistValue& a, const PlistValue& b, bool wholeSeconds) {
     }
 }
 
+// Text without the characters that XML 1.0 cannot hold.
+bool xmlCanHold(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+            return false;
+        if (text.substr(i).starts_with("\uFFFE") || text.substr(i).starts_with("\uFFFF"))
+            return false;
+    }
+    return true;
+}
+
 bool xmlCanHold(const PlistValue& value) {
     if (auto* date = value.asDate())
         return xmlCanHold(*date);
+    if (auto* text = value.asString())
+        return xmlCanHold(*text);
     if (auto* array = value.asArray()) {
         for (const auto& element : *array)
             if (!xmlCanHold(element))
@@ -68,7 +83,7 @@ bool xmlCanHold(const PlistValue& value) {
     }
     if (auto* dictionary = value.asDictionary()) {
         for (const auto& [key, element] : *dictionary)
-            if (!xmlCanHold(element))
+            if (!xmlCanHold(std::string_view(key)) || !xmlCanHold(element))
                 return false;
     }
     return true;

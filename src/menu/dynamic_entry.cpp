@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "model/hashing.h"
 #include "platform/files/file_system_path.h"
 #include "platform/text/path_text.h"
 #include "platform/text/text.h"
@@ -12,15 +13,11 @@ namespace menu {
 
 namespace {
 
-void combine(std::size_t& seed, std::size_t value) {
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-}
-
 template <class T, class Hash>
 void combineOptional(std::size_t& seed, const std::optional<T>& value, Hash hash) {
-    combine(seed, value.has_value());
+    model::hashCombine(seed, value.has_value());
     if (value)
-        combine(seed, hash(*value));
+        model::hashCombine(seed, hash(*value));
 }
 
 bool equalOptionalText(const std::optional<std::string>& a, const std::optional<std::string>& b) {
@@ -51,15 +48,15 @@ bool operator==(const DynamicEntry& a, const DynamicEntry& b) {
 std::size_t DynamicEntry::hash() const {
     std::size_t seed = 0;
     auto text = [](const std::string& value) { return platform::text::hash(value); };
-    combine(seed, text(id));
-    combine(seed, text(title));
-    combine(seed, text(sortName));
+    model::hashCombine(seed, text(id));
+    model::hashCombine(seed, text(title));
+    model::hashCombine(seed, text(sortName));
     combineOptional(seed, url, std::hash<platform::Url>());
     combineOptional(seed, fileURL, std::hash<platform::Url>());
-    combine(seed, isDirectory);
-    combine(seed, isPackage);
+    model::hashCombine(seed, isDirectory);
+    model::hashCombine(seed, isPackage);
     combineOptional(seed, unavailabilityReason, text);
-    combine(seed, isSeparator);
+    model::hashCombine(seed, isSeparator);
     combineOptional(seed, hotkey,
                     [](const model::KeyEquivalentSpec& keySpec) { return keySpec.hash(); });
     combineOptional(seed, processIdentifier, std::hash<std::int32_t>());

@@ -1,20 +1,24 @@
 #include "menu/shortcuts_library.h"
 
+#include "model/hashing.h"
 #include "platform/text/text.h"
 
 namespace menu {
 
 namespace {
 
-std::size_t combine(std::size_t seed, std::size_t value) {
-    return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+// The id's hash, combined with the name's.
+std::size_t hashOfIdAndName(const std::string& id, const std::string& name) {
+    std::size_t seed = platform::text::hash(id);
+    model::hashCombine(seed, platform::text::hash(name));
+    return seed;
 }
 
 template <class T>
 std::size_t hashAll(std::size_t seed, const std::vector<T>& values) {
-    seed = combine(seed, values.size());
+    model::hashCombine(seed, values.size());
     for (auto& value : values)
-        seed = combine(seed, value.hash());
+        model::hashCombine(seed, value.hash());
     return seed;
 }
 
@@ -25,7 +29,7 @@ bool operator==(const Shortcut& a, const Shortcut& b) {
 }
 
 std::size_t Shortcut::hash() const {
-    return combine(platform::text::hash(id), platform::text::hash(name));
+    return hashOfIdAndName(id, name);
 }
 
 bool operator==(const ShortcutFolder& a, const ShortcutFolder& b) {
@@ -34,7 +38,7 @@ bool operator==(const ShortcutFolder& a, const ShortcutFolder& b) {
 }
 
 std::size_t ShortcutFolder::hash() const {
-    return hashAll(combine(platform::text::hash(id), platform::text::hash(name)), shortcuts);
+    return hashAll(hashOfIdAndName(id, name), shortcuts);
 }
 
 bool operator==(const ShortcutsLibrary& a, const ShortcutsLibrary& b) {
@@ -44,7 +48,11 @@ bool operator==(const ShortcutsLibrary& a, const ShortcutsLibrary& b) {
 }
 
 std::size_t ShortcutsLibrary::hash() const {
-    std::size_t seed = failure ? combine(1, platform::text::hash(*failure)) : 0;
+    std::size_t seed = 0;
+    if (failure) {
+        seed = 1;
+        model::hashCombine(seed, platform::text::hash(*failure));
+    }
     return hashAll(hashAll(seed, folders), ungrouped);
 }
 

@@ -6,7 +6,7 @@
 
 #include "platform/text/text.h"
 
-// Equality and hashing helpers shared by the model's value types.
+// Equality and hashing helpers shared by the value types of the model and of the menus.
 namespace model {
 
 inline void hashCombine(std::size_t& seed, std::size_t value) {

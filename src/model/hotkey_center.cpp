@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "model/hashing.h"
 #include "model/keyboard_layout.h"
 #include "model/menu_item_kind.h"
 #include "platform/files/file_system_path.h"
@@ -11,10 +12,6 @@
 namespace model {
 
 namespace {
-
-std::size_t combine(std::size_t seed, std::size_t value) {
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
 
 // The kinds that still act: separator (1) to dockPosRight (40).
 bool kindTakesHotKeys(const MenuItemKind& kind) {
@@ -107,7 +104,9 @@ bool FilePathOrder::operator()(const platform::Url& a, const platform::Url& b) c
 std::size_t HotkeyCenter::Target::hash() const {
     std::size_t payload =
         std::visit([](const auto& v) { return std::hash<std::decay_t<decltype(v)>>()(v); }, value);
-    return combine(value.index(), payload);
+    std::size_t seed = value.index();
+    hashCombine(seed, payload);
+    return seed;
 }
 
 bool operator==(const HotkeyCenter::Conflict& a, const HotkeyCenter::Conflict& b) {
@@ -116,8 +115,10 @@ bool operator==(const HotkeyCenter::Conflict& a, const HotkeyCenter::Conflict& b
 }
 
 std::size_t HotkeyCenter::Conflict::hash() const {
-    return combine(combine(target.hash(), platform::text::hash(shortcut)),
-                   static_cast<std::size_t>(reason));
+    std::size_t seed = target.hash();
+    hashCombine(seed, platform::text::hash(shortcut));
+    hashCombine(seed, static_cast<std::size_t>(reason));
+    return seed;
 }
 
 HotkeyCenter& HotkeyCenter::shared() {

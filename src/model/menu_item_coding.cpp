@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "platform/text/base64.h"
 #include "platform/text/text.h"
@@ -37,44 +38,43 @@ Failure tooDeep() {
                    " levels deep.");
 }
 
-// Property-list values as the coded form's containers and scalars. The moving form takes texts
-// and data out of a tree that the caller discards after decoding.
+// Property-list values as the coded form's containers and scalars. The reading side works on
+// Node: the moving form reads a tree that the caller gives up, and takes its texts and data out
+// instead of copying them.
 template <bool moving>
 struct PlistFormatOf {
     using Value = PlistValue;
     using Object = PlistValue::Dictionary;
+    using Node = std::conditional_t<moving, PlistValue, const PlistValue>;
+    using Text = std::conditional_t<moving, std::string, const std::string>;
 
-    static bool isObject(const Value& value) { return value.asDictionary() != nullptr; }
-    static const Value* member(const Value& object, std::string_view key) {
-        return object.find(key);
+    static bool isObject(Node& value) { return value.asDictionary() != nullptr; }
+    static Node* member(Node& object, std::string_view key) {
+        auto* dictionary = object.asDictionary();
+        if (!dictionary)
+            return nullptr;
+        auto found = dictionary->find(key);
+        return found == dictionary->end() ? nullptr : &found->second;
     }
-    static const std::string* string(const Value& value) { return value.asString(); }
-    static std::optional<bool> boolean(const Value& value) {
+    static Text* string(Node& value) { return value.asString(); }
+    static std::optional<bool> boolean(Node& value) {
         auto* flag = value.asBoolean();
         return flag ? std::optional(*flag) : std::nullopt;
     }
-    static std::optional<std::int64_t> integer(const Value& value) {
+    static std::optional<std::int64_t> integer(Node& value) {
         auto* number = value.asInteger();
         return number ? std::optional(*number) : std::nullopt;
     }
-    static std::optional<std::vector<std::uint8_t>> data(const Value& value) {
+    static std::optional<std::vector<std::uint8_t>> data(Node& value) {
         auto* bytes = value.asData();
         if (!bytes)
             return std::nullopt;
-        if constexpr (moving)
-            return std::move(const_cast<PlistValue::Data&>(*bytes));
-        else
-            return *bytes;
+        return std::move(*bytes); // a copy when bytes are const
     }
-    static std::string take(const std::string& text) {
-        if constexpr (moving)
-            return std::move(const_cast<std::string&>(text));
-        else
-            return text;
-    }
-    static const PlistValue::Array* array(const Value& value) { return value.asArray(); }
+    static std::string take(Text& text) { return std::move(text); }
+    static auto* array(Node& value) { return value.asArray(); }
     template <class Visit>
-    static void forEachMember(const Value& object, Visit&& visit) {
+    static void forEachMember(Node& object, Visit&& visit) {
         for (auto& [key, value] : *object.asDictionary())
             visit(key, value);
     }
@@ -100,6 +100,8 @@ using MovingPlistFormat = PlistFormatOf<true>;
 struct JsonFormat {
     using Value = Json;
     using Object = Json;
+    using Node = const Json;
+    using Text = const std::string;
 
     static bool isObject(const Value& value) { return value.is_object(); }
     static const Value* member(const Value& object, std::string_view key) {
@@ -127,7 +129,7 @@ struct JsonFormat {
         auto* text = string(value);
         return text ? platform::base64::decode(*text) : std::nullopt;
     }
-    static std::string take(const std::string& text) { return text; }
+    static std::string take(Text& text) { return text; }
     static const Json::array_t* array(const Value& value) {
         return value.is_array() ? value.get_ptr<const Json::array_t*>() : nullptr;
     }
@@ -160,7 +162,7 @@ struct JsonFormat {
 // ---- reading
 
 template <class F>
-Result<const typename F::Value*> required(const typename F::Value& object, std::string_view key) {
+Result<typename F::Node*> required(typename F::Node& object, std::string_view key) {
     auto* value = F::member(object, key);
     if (!value)
         return std::unexpected(missingValue(key));
@@ -168,7 +170,7 @@ Result<const typename F::Value*> required(const typename F::Value& object, std::
 }
 
 template <class F>
-Result<const std::string*> requiredString(const typename F::Value& object, std::string_view key) {
+Result<typename F::Text*> requiredString(typename F::Node& object, std::string_view key) {
     auto value = required<F>(object, key);
     if (!value)
         return std::unexpected(value.error());
@@ -179,7 +181,7 @@ Result<const std::string*> requiredString(const typename F::Value& object, std::
 }
 
 template <class F>
-Result<bool> requiredBoolean(const typename F::Value& object, std::string_view key) {
+Result<bool> requiredBoolean(typename F::Node& object, std::string_view key) {
     auto value = required<F>(object, key);
     if (!value)
         return std::unexpected(value.error());
@@ -191,7 +193,7 @@ Result<bool> requiredBoolean(const typename F::Value& object, std::string_view k
 
 // A text that may be missing (null); present with the wrong type fails.
 template <class F>
-Result<const std::string*> optionalString(const typename F::Value* value, std::string_view key) {
+Result<typename F::Text*> optionalString(typename F::Node* value, std::string_view key) {
     if (!value)
         return nullptr;
     auto* text = F::string(*value);
@@ -201,7 +203,7 @@ Result<const std::string*> optionalString(const typename F::Value* value, std::s
 }
 
 template <class F>
-Result<std::optional<std::string>> takeOptionalString(const typename F::Value* value,
+Result<std::optional<std::string>> takeOptionalString(typename F::Node* value,
                                                       std::string_view key) {
     auto text = optionalString<F>(value, key);
     if (!text)
@@ -214,16 +216,13 @@ Result<std::optional<std::string>> takeOptionalString(const typename F::Value* v
 // The text of a character trigger: up to three code points (the longest that an upper-case
 // mapping makes, such as "SS" for ß) whole, else the first character.
 std::string characterTriggerText(const std::string& text) {
-    std::size_t codePoints = 0;
-    for (char byte : text)
-        codePoints += (static_cast<unsigned char>(byte) & 0xc0) != 0x80;
-    if (codePoints <= 3)
+    if (platform::text::codePointCount(text) <= 3)
         return text;
     return platform::text::firstCharacter(text);
 }
 
 template <class F>
-Result<KeyEquivalentSpec::Trigger> decodeTrigger(const typename F::Value& value) {
+Result<KeyEquivalentSpec::Trigger> decodeTrigger(typename F::Node& value) {
     if (!F::isObject(value))
         return std::unexpected(wrongType("trigger"));
     auto character = optionalString<F>(F::member(value, "character"), "character");
@@ -238,7 +237,7 @@ Result<KeyEquivalentSpec::Trigger> decodeTrigger(const typename F::Value& value)
 }
 
 template <class F>
-Result<KeyEquivalentSpec> decodeKeyEquivalent(const typename F::Value& value) {
+Result<KeyEquivalentSpec> decodeKeyEquivalent(typename F::Node& value) {
     if (!F::isObject(value))
         return std::unexpected(wrongType("keyEquivalent"));
     KeyEquivalentSpec keySpec;
@@ -261,7 +260,7 @@ Result<KeyEquivalentSpec> decodeKeyEquivalent(const typename F::Value& value) {
 }
 
 template <class F>
-Result<ItemLocation> decodeLocation(const typename F::Value& value) {
+Result<ItemLocation> decodeLocation(typename F::Node& value) {
     if (!F::isObject(value))
         return std::unexpected(wrongType("location"));
     ItemLocation location;
@@ -283,22 +282,22 @@ Result<ItemLocation> decodeLocation(const typename F::Value& value) {
 }
 
 template <class F>
-Result<std::vector<MenuItem>> decodeItems(const typename F::Value& value, int depth);
+Result<std::vector<MenuItem>> decodeItems(typename F::Node& value, int depth);
 
 // The members of an item's keyed value, gathered in one pass; null when missing.
-template <class Value>
+template <class Node>
 struct ItemMembers {
-    const Value* id = nullptr;
-    const Value* kind = nullptr;
-    const Value* title = nullptr;
-    const Value* children = nullptr;
-    const Value* location = nullptr;
-    const Value* keyEquivalent = nullptr;
-    const Value* isHidden = nullptr;
-    const Value* scanDepth = nullptr;
-    const Value* unrecognizedKeys = nullptr;
+    Node* id = nullptr;
+    Node* kind = nullptr;
+    Node* title = nullptr;
+    Node* children = nullptr;
+    Node* location = nullptr;
+    Node* keyEquivalent = nullptr;
+    Node* isHidden = nullptr;
+    Node* scanDepth = nullptr;
+    Node* unrecognizedKeys = nullptr;
 
-    void take(std::string_view key, const Value& value) {
+    void take(std::string_view key, Node& value) {
         for (auto [name, slot] :
              {std::pair{"id", &id}, std::pair{"kind", &kind}, std::pair{"title", &title},
               std::pair{"children", &children}, std::pair{"location", &location},
@@ -314,13 +313,13 @@ struct ItemMembers {
 };
 
 template <class F>
-Result<MenuItem> decodeItem(const typename F::Value& value, int depth) {
+Result<MenuItem> decodeItem(typename F::Node& value, int depth) {
     if (depth > maximumItemDepth)
         return std::unexpected(tooDeep());
     if (!F::isObject(value))
         return std::unexpected(corrupt("An item is not a keyed value."));
-    ItemMembers<typename F::Value> members;
-    F::forEachMember(value, [&](const std::string& key, const typename F::Value& member) {
+    ItemMembers<typename F::Node> members;
+    F::forEachMember(value, [&](const std::string& key, typename F::Node& member) {
         members.take(key, member);
     });
     for (auto [name, member] :
@@ -382,7 +381,7 @@ Result<MenuItem> decodeItem(const typename F::Value& value, int depth) {
         return std::unexpected(wrongType("unrecognizedKeys"));
     bool allTexts = true;
     F::forEachMember(*members.unrecognizedKeys,
-                     [&](const std::string& key, const typename F::Value& member) {
+                     [&](const std::string& key, typename F::Node& member) {
                          if (auto* text = F::string(member))
                              item.unrecognizedKeys.emplace(key, F::take(*text));
                          else
@@ -394,7 +393,7 @@ Result<MenuItem> decodeItem(const typename F::Value& value, int depth) {
 }
 
 template <class F>
-Result<std::vector<MenuItem>> decodeItems(const typename F::Value& value, int depth) {
+Result<std::vector<MenuItem>> decodeItems(typename F::Node& value, int depth) {
     auto* elements = F::array(value);
     if (!elements)
         return std::unexpected(corrupt("Expected an array of items."));

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "model/hashing.h"
 #include "platform/text/path_text.h"
 #include "platform/text/text.h"
 
@@ -31,10 +32,6 @@ std::optional<Modifier> modifierWord(std::string_view lowered) {
 bool isSeparatorTitle(std::string_view title) {
     return title.ends_with(separatorSuffix) ||
            platform::path::deletingPathExtension(title).ends_with(separatorSuffix);
-}
-
-void combine(std::size_t& seed, std::size_t value) {
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
 } // namespace
@@ -168,15 +165,15 @@ bool operator==(const PomodeckName& a, const PomodeckName& b) {
 
 std::size_t PomodeckName::hash() const {
     std::size_t seed = 0;
-    combine(seed, platform::text::hash(title));
-    combine(seed, platform::text::hash(sortName));
-    combine(seed, std::hash<bool>()(isSeparator));
-    combine(seed, hotkey.has_value());
+    hashCombine(seed, platform::text::hash(title));
+    hashCombine(seed, platform::text::hash(sortName));
+    hashCombine(seed, std::hash<bool>()(isSeparator));
+    hashCombine(seed, hotkey.has_value());
     if (hotkey)
-        combine(seed, hotkey->hash());
-    combine(seed, orderingPrefix.has_value());
+        hashCombine(seed, hotkey->hash());
+    hashCombine(seed, orderingPrefix.has_value());
     if (orderingPrefix)
-        combine(seed, platform::text::hash(*orderingPrefix));
+        hashCombine(seed, platform::text::hash(*orderingPrefix));
     return seed;
 }
 

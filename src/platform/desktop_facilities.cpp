@@ -1,10 +1,13 @@
 #include "platform/desktop/login_items.h"
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/screens.h"
+#include "platform/desktop/user_notifications.h"
 #include "platform/desktop/workspace.h"
 #include "platform/files/volumes.h"
 #include "platform/notification_center.h"
 #include "platform/system.h"
+#include "platform/ui/application.h"
+#include "platform/ui/font.h"
 #include "platform/ui/panel.h"
 
 namespace platform {
@@ -21,8 +24,20 @@ LoginItems& loginItems() {
 Volumes& volumes() {
     return facility<Volumes>();
 }
+UserNotificationCenter& userNotificationCenter() {
+    return facility<UserNotificationCenter>();
+}
 WorkspaceNotificationCenter& workspaceNotificationCenter() {
     return facility<WorkspaceNotificationCenter>();
+}
+Workspace& workspace() {
+    return facility<Workspace>();
+}
+Application& application() {
+    return facility<Application>();
+}
+Fonts& fonts() {
+    return facility<Fonts>();
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/sim_hot_keys.h"
 #include "platform/sim/sim_log.h"
+#include "support/bookmark_data.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
 
@@ -254,6 +255,43 @@ TEST_F(MenuStoreTest, CommitResolvesLocationsBeforeSaving) {
     store().removeItems({Uuid::random()});
     EXPECT_TRUE(store().unresolvedItemIDs().empty());
     EXPECT_TRUE(store().items()[1].location->bookmark);
+}
+
+TEST_F(MenuStoreTest, AFileItemDoesNotFollowItsInodeToAnUnrelatedFile) {
+    if (!bookmark_data::keepsBirthTimes(dir.path()))
+        GTEST_SKIP() << dir.path() << " keeps no birth times";
+    auto report = dir.write("Report.txt", "v1");
+    auto notes = dir.write("Notes.txt", "v1");
+    open();
+    auto fileItem = [](const std::filesystem::path& path) {
+        MenuItem made = item(MenuItemKind::fsObject);
+        made.location = ItemLocation::forFileURL(platform::Url::fileURLWithPath(path.string()));
+        return made;
+    };
+    MenuItem deleted = fileItem(report);
+    MenuItem saved = fileItem(notes);
+    bookmark_data::waitForLaterBirths(notes);
+    // Report.txt is deleted and Notes.txt saved over by an editor; new files take both inodes.
+    std::filesystem::remove(report);
+    std::filesystem::rename(dir.write(".Notes.txt.tmp", "v2"), notes);
+    deleted.location->bookmark =
+        bookmark_data::withInodeOf(*deleted.location->bookmark, dir.write("New 1.txt", ""));
+    saved.location->bookmark =
+        bookmark_data::withInodeOf(*saved.location->bookmark, dir.write("New 2.txt", ""));
+    store().commitItems({deleted, saved});
+
+    EXPECT_EQ(store().unresolvedItemIDs(), (model::ItemIDSet{deleted.id}));
+    auto stored = storedItems();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].location, deleted.location) << "kept as it was";
+    EXPECT_EQ(stored[1].location->path, notes.string());
+    EXPECT_EQ(stored[1].location->displayName, "Notes.txt");
+
+    // Back at its path, the deleted file resolves again.
+    dir.write("Report.txt", "v2");
+    store().removeItems({Uuid::random()});
+    EXPECT_TRUE(store().unresolvedItemIDs().empty());
+    EXPECT_EQ(store().items()[0].location->path, report.string());
 }
 
 TEST_F(MenuStoreTest, LoadResolvesLocationsButSavesNothing) {

@@ -20,4 +20,11 @@ TEST_F(ReadOnlyVolumeTest, AnswersAsTheVolumeReports) {
         << "values that cannot be read count as not read-only";
 }
 
+TEST_F(ReadOnlyVolumeTest, AsksForThePathOnDiskOfANameThatIsNotUtf8) {
+    // Latin-1, as older disks hold it: the URL keeps the byte percent-coded.
+    sim().get<platform::sim::SimVolumes>().volumes["/Volumes/Caf\xE9"] = std::optional<bool>(true);
+    auto url = platform::Url::fileURLWithPath("/Volumes/Caf\xE9/App.app");
+    EXPECT_EQ(bridges::isOnReadOnlyVolume(url), true) << url.path();
+}
+
 } // namespace

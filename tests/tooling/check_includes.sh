@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layering rules: subsystems and the portable layer (every folder of src/platform but sim/ and
 # linux/) include no Qt, X11, D-Bus, GLib, GIO, AT-SPI or system implementation headers; the
-# simulated system includes nothing of the Linux one, nor of the desktop libraries.
+# simulated system includes nothing of the Linux one, nor of the desktop libraries; the menu model
+# includes nothing of the menu building, which builds on it.
 set -u
 src=${1:?usage: check_includes.sh SRC}
 status=0
@@ -27,5 +28,7 @@ mapfile -t simulated < <(sources "$src/platform/sim")
 [ ${#layered[@]} -gt 0 ] && check "$desktop" "${layered[@]}"
 [ ${#portable[@]} -gt 0 ] && check "$desktop" "${portable[@]}"
 [ ${#simulated[@]} -gt 0 ] && check "$simulated_rule" "${simulated[@]}"
+mapfile -t model < <(sources "$src/model")
+[ ${#model[@]} -gt 0 ] && check '^\s*#\s*include\s*[<"]menu/' "${model[@]}"
 [ $status -eq 0 ] && echo "include rules hold"
 exit $status

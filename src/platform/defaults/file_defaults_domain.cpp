@@ -5,9 +5,38 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdio.h>
+#include <string>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+// Renames the file to "<name>.unreadable", or "<name>.unreadable.2" and on when that is taken;
+// never over another file.
+void keepAside(const std::filesystem::path& path) {
+    constexpr int attempts = 10'000;
+    for (int number = 1; number <= attempts; ++number) {
+        auto aside = path;
+        aside += ".unreadable";
+        if (number > 1)
+            aside += "." + std::to_string(number);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return;
+        if (errno == EINVAL) {
+            // A file system that cannot rename without replacing: a new link cannot replace.
+            if (::link(path.c_str(), aside.c_str()) == 0) {
+                ::unlink(path.c_str());
+                return;
+            }
+        }
+        if (errno != EEXIST)
+            return;
+    }
+}
+
+} // namespace
 
 FileDefaultsDomain::FileDefaultsDomain(std::filesystem::path path, WriteAll writeAll)
     : path_(std::move(path)), writeAll_(writeAll ? std::move(writeAll) : writeAllToFile) {}
@@ -26,9 +55,7 @@ PlistValue FileDefaultsDomain::read() {
     if (!value || !value->asDictionary()) {
         // The domain reads as empty, and the next write would replace the file: keep what it
         // held beside it, so that nothing is lost.
-        auto aside = path_;
-        aside += ".unreadable";
-        std::filesystem::rename(path_, aside, error);
+        keepAside(path_);
         return PlistValue::dictionary();
     }
     return std::move(*value);

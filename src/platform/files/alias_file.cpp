@@ -188,6 +188,9 @@ std::expected<std::string, Failure> resolveAliasFile(const std::string& path) {
             return fileSystemPath(found->url);
         }
     }
+    // The system calls would stop at a NUL byte and look at another file.
+    if (alias->targetPath.find('\0') != std::string::npos)
+        return std::unexpected(Failure::cocoa(cocoa::fileReadNoSuchFile, {}));
     struct stat info {};
     if (::stat(alias->targetPath.c_str(), &info) != 0)
         return std::unexpected(Failure::posix(errno, alias->targetPath));

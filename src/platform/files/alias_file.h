@@ -44,8 +44,8 @@ std::expected<void, Failure> writeAliasFile(const std::string& path, const Alias
 // Reads a regular file (a symbolic link is never an alias file).
 std::expected<AliasFile, Failure> readAliasFile(const std::string& path);
 // The path of the alias file's target: found through the bookmark data when there is any, else
-// at the target path, which must exist. Nothing asks the user or mounts a volume: a target on a
-// volume that is not there fails like a missing one.
+// at the target path, which must exist (a path holding a NUL byte names no file). Nothing asks the
+// user or mounts a volume: a target on a volume that is not there fails like a missing one.
 std::expected<std::string, Failure> resolveAliasFile(const std::string& path);
 
 } // namespace platform

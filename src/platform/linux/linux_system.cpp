@@ -16,6 +16,7 @@
 #include "platform/linux/mount_table_volumes.h"
 #include "platform/linux/passwd_user_account.h"
 #include "platform/linux/qt_alert_presenter.h"
+#include "platform/linux/qt_application.h"
 #include "platform/linux/qt_main_queue.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/linux/x11_display.h"
@@ -27,6 +28,7 @@
 #include "platform/linux/x11_window_system.h"
 #include "platform/linux/xbel_metadata_index.h"
 #include "platform/linux/xdg_login_items.h"
+#include "platform/text/date_format.h"
 #include "platform/ui/image.h"
 
 namespace platform::linux_desktop {
@@ -75,6 +77,8 @@ LinuxSystem::LinuxSystem() {
     provide<ApplicationDomains>(
         std::make_unique<ApplicationDomains>(configFolder() / "other-domains"));
     provide<HomeDirectory>(std::make_unique<LinuxHomeDirectory>());
+    provide<LocaleSettings>(std::make_unique<EnvironmentLocaleSettings>());
+    provide<Application>(std::make_unique<QtApplication>());
 }
 
 LinuxSystem::~LinuxSystem() {

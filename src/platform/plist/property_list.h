@@ -52,6 +52,8 @@ public:
     const Data* asData() const { return std::get_if<Data>(&storage_); }
     const Array* asArray() const { return std::get_if<Array>(&storage_); }
     const Dictionary* asDictionary() const { return std::get_if<Dictionary>(&storage_); }
+    std::string* asString() { return std::get_if<std::string>(&storage_); }
+    Data* asData() { return std::get_if<Data>(&storage_); }
     Array* asArray() { return std::get_if<Array>(&storage_); }
     Dictionary* asDictionary() { return std::get_if<Dictionary>(&storage_); }
 
@@ -90,7 +92,8 @@ std::expected<PlistValue, Failure> readPropertyList(std::string_view bytes);
 // propertyListWriteInvalid on text that is not UTF-8 and on values over the reading limits.
 std::expected<std::vector<std::uint8_t>, Failure> writeBinaryPropertyList(const PlistValue& value);
 // Writes the XML format, UTF-8. Dates are written in whole seconds, as the format has them. Fails
-// like the binary writer, and on dates outside the years 1 to 9999.
+// like the binary writer, on dates outside the years 1 to 9999, and on text holding what XML 1.0
+// cannot hold: U+0000 to U+001F but tab, line feed and carriage return, U+FFFE and U+FFFF.
 std::expected<std::string, Failure> writeXmlPropertyList(const PlistValue& value);
 
 } // namespace platform

@@ -117,6 +117,16 @@ std::optional<PlistValue::Data> decodeBase64(std::string_view text) {
     return data;
 }
 
+// Appends character data with its line ends as XML 1.0 reads them: CR LF and a lone CR become LF.
+void appendNormalizingLineEnds(std::string& out, std::string_view text) {
+    for (auto cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r')) {
+        out.append(text.substr(0, cr));
+        out += '\n';
+        text.remove_prefix(text.substr(cr).starts_with("\r\n") ? cr + 2 : cr + 1);
+    }
+    out.append(text);
+}
+
 void appendCodePoint(std::string& out, UChar32 c) {
     std::uint8_t buffer[4];
     std::size_t length = 0;
@@ -323,7 +333,7 @@ private:
             const auto special = text_.find_first_of("<&", pos_);
             if (special == std::string_view::npos)
                 return false;
-            out.append(text_.substr(pos_, special - pos_));
+            appendNormalizingLineEnds(out, text_.substr(pos_, special - pos_));
             pos_ = special;
             if (text_[pos_] == '&') {
                 if (!readEntity(out))
@@ -333,7 +343,7 @@ private:
                 auto end = text_.find("]]>", pos_);
                 if (end == std::string_view::npos)
                     return false;
-                out.append(text_.substr(pos_, end - pos_));
+                appendNormalizingLineEnds(out, text_.substr(pos_, end - pos_));
                 pos_ = end + 3;
             } else if (lookingAt("<!--")) {
                 if (!skipPast("-->"))

@@ -50,12 +50,14 @@ public:
     }
 
 private:
-    // Escapes markup and writes control characters as references, so that every text, tabs
-    // and line ends included, reads back exactly.
+    // Escapes markup and writes CR and DEL as references, so that every text, tabs and line
+    // ends included, reads back exactly. Refuses what XML 1.0 cannot hold: the C0 controls but
+    // tab, line feed and carriage return, and the noncharacters U+FFFE and U+FFFF.
     bool putEscaped(const std::string& text) {
         if (!plist_detail::isValidUtf8(text))
             return false;
-        for (char c : text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
             switch (c) {
             case '<':
                 out_ += "&lt;";
@@ -66,18 +68,22 @@ private:
             case '&':
                 out_ += "&amp;";
                 break;
+            case '\r':
+                out_ += "&#xD;";
+                break;
+            case '\x7F':
+                out_ += "&#x7F;";
+                break;
+            case '\t':
+            case '\n':
+                out_ += c;
+                break;
             default:
-                if ((static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') || c == 0x7F) {
-                    char buffer[8];
-                    auto end = std::to_chars(buffer, buffer + sizeof buffer,
-                                             static_cast<unsigned char>(c), 16)
-                                   .ptr;
-                    out_ += "&#x";
-                    out_.append(buffer, end);
-                    out_ += ';';
-                } else {
-                    out_ += c;
-                }
+                if (static_cast<unsigned char>(c) < 0x20)
+                    return false;
+                if (text.compare(i, 3, "\uFFFE") == 0 || text.compare(i, 3, "\uFFFF") == 0)
+                    return false;
+                out_ += c;
             }
         }
         return true;

@@ -106,6 +106,10 @@ std::vector<std::string_view> outputLines(std::string_view output) {
     return lines;
 }
 
+std::string processName() {
+    return program_invocation_short_name;
+}
+
 bool isExecutableFile(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&

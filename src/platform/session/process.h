@@ -58,4 +58,7 @@ std::vector<std::string_view> outputLines(std::string_view output);
 // Whether the path names a regular file that this process may execute.
 bool isExecutableFile(const std::string& path);
 
+// The name this process was started under: the last component of its program path.
+std::string processName();
+
 } // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/sim_accessibility.h"
 #include "platform/sim/sim_alert_presenter.h"
+#include "platform/sim/sim_application.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_desktop_entries.h"
@@ -15,16 +16,21 @@
 #include "platform/sim/sim_home_directory.h"
 #include "platform/sim/sim_hot_keys.h"
 #include "platform/sim/sim_keyboard_input.h"
+#include "platform/sim/sim_locale_settings.h"
 #include "platform/sim/sim_log.h"
 #include "platform/sim/sim_login_window.h"
 #include "platform/sim/sim_main_queue.h"
+#include "platform/sim/sim_menus.h"
 #include "platform/sim/sim_metadata_index.h"
 #include "platform/sim/sim_network_interfaces.h"
 #include "platform/sim/sim_running_applications.h"
 #include "platform/sim/sim_script_runner.h"
+#include "platform/sim/sim_software_update.h"
 #include "platform/sim/sim_system_paths.h"
 #include "platform/sim/sim_user_account.h"
+#include "platform/sim/sim_user_notifications.h"
 #include "platform/sim/sim_window_system.h"
+#include "platform/sim/sim_workspace.h"
 #include "platform/ui/image.h"
 
 namespace platform::sim {
@@ -60,6 +66,13 @@ SimSystem::SimSystem() {
     provide<UserDefaults>(std::make_unique<UserDefaults>(std::make_unique<MemoryDefaultsDomain>()));
     provide<ApplicationDomains>(std::make_unique<ApplicationDomains>(""));
     provide<HomeDirectory>(std::make_unique<SimHomeDirectory>());
+    provide<LocaleSettings>(std::make_unique<SimLocaleSettings>());
+    auto& application = provide<Application>(std::make_unique<SimApplication>());
+    provide<Fonts>(std::make_unique<SimFonts>());
+    provide<Workspace>(std::make_unique<SimWorkspace>());
+    provide<MenuSystem>(std::make_unique<SimMenuSystem>());
+    provide<UserNotificationCenter>(std::make_unique<SimUserNotificationCenter>(application));
+    provide<SoftwareUpdate>(std::make_unique<SimSoftwareUpdate>());
 }
 
 SimSystem::~SimSystem() {

@@ -30,6 +30,16 @@ Image Image::withDrawingHandler(Size size, const std::function<void()>& handler)
     return image;
 }
 
+Image Image::withBitmap(Bitmap bitmap, double scale) {
+    Image image;
+    if (scale <= 0)
+        scale = 1;
+    image.size_ = {bitmap.width / scale, bitmap.height / scale};
+    image.bitmap_ = std::make_shared<const Bitmap>(std::move(bitmap));
+    image.bitmapScale_ = scale;
+    return image;
+}
+
 std::optional<Image>
 Image::withSymbolConfiguration(const SymbolConfiguration& configuration) const {
     if (!outline_ || configuration.pointSize <= 0)

@@ -29,8 +29,16 @@ public:
     // An image drawn now by the handler into the current graphics context, at the first
     // screen's scale.
     static Image withDrawingHandler(Size size, const std::function<void()>& handler);
+    // An image holding the bitmap, whose pixels are scale to a point.
+    static Image withBitmap(Bitmap bitmap, double scale);
 
     Size size() const { return size_; }
+    // The size at which the image is drawn; the pixels stay as they are.
+    void setSize(Size size) { size_ = size; }
+    // The pixels of a bitmap image and their scale; null for a symbol.
+    const std::shared_ptr<const Bitmap>& bitmap() const { return bitmap_; }
+    double bitmapScale() const { return bitmapScale_; }
+    bool isSymbol() const { return outline_ != nullptr; }
     EdgeInsets capInsets() const { return capInsets_; }
     void setCapInsets(EdgeInsets insets) { capInsets_ = insets; }
     ImageResizingMode resizingMode() const { return resizingMode_; }

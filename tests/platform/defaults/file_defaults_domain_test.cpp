@@ -121,4 +121,19 @@ TEST(FileDefaultsDomain, KeepsUnreadableContentAsideSoTheNextWriteLosesNothing) 
               (std::vector<std::string>{"App.plist", "App.plist.unreadable"}));
 }
 
+TEST(FileDefaultsDomain, KeepsEveryUnreadableFileNumberedWhenTheNameIsTaken) {
+    TempDir folder;
+    const auto path = folder.path() / "App.plist";
+    for (const char* content : {"first", "second", "third"}) {
+        folder.write("App.plist", content);
+        FileDefaultsDomain file(path);
+        EXPECT_EQ(file.read(), PlistValue::dictionary()) << content;
+        ASSERT_TRUE(file.write(domain(1)));
+    }
+    EXPECT_EQ(contents(folder.path() / "App.plist.unreadable"), "first");
+    EXPECT_EQ(contents(folder.path() / "App.plist.unreadable.2"), "second");
+    EXPECT_EQ(contents(folder.path() / "App.plist.unreadable.3"), "third");
+    EXPECT_EQ(FileDefaultsDomain(path).read(), domain(1));
+}
+
 } // namespace

@@ -5,9 +5,11 @@
 
 #include "platform/files/alias_file.h"
 #include "platform/files/bookmark.h"
+#include "support/bookmark_data.h"
 #include "support/temp_dir.h"
 
 using platform::AliasFile;
+namespace fs = std::filesystem;
 
 TEST(AliasFile, RoundTripsAnyTargetPath) {
     std::vector<std::uint8_t> bookmark = {0, 1, '\n', '%', 0xFF, 'x'};
@@ -72,6 +74,18 @@ TEST(AliasFile, WritesReadsAndResolves) {
     EXPECT_FALSE(platform::resolveAliasFile(alias));
 }
 
+TEST(AliasFile, ATargetHoldingANulByteNamesNoFile) {
+    // The system calls would read the path only up to the NUL, which names another file.
+    TempDir dir;
+    auto real = dir.write("Real", "x");
+    auto alias = dir.write("Alias", std::string(platform::aliasFileMagic) +
+                                        "target=" + real.string() + "%00junk\n");
+    auto read = platform::readAliasFile(alias.string());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->targetPath, real.string() + std::string(1, '\0') + "junk");
+    EXPECT_FALSE(platform::resolveAliasFile(alias.string()));
+}
+
 TEST(AliasFile, SymbolicLinkToAnAliasIsNotRead) {
     TempDir dir;
     auto alias = (dir.path() / "Alias").string();
@@ -107,4 +121,25 @@ TEST(AliasFile, AMovedTargetKeepsANameThatIsNotUtf8) {
     auto resolved = platform::resolveAliasFile(alias);
     ASSERT_TRUE(resolved) << resolved.error().description;
     EXPECT_EQ(*resolved, moved.string());
+}
+
+TEST(AliasFile, ATargetsFreedInodeGivenToANewFileIsNotFollowed) {
+    TempDir dir;
+    if (!bookmark_data::keepsBirthTimes(dir.path()))
+        GTEST_SKIP() << dir.path() << " keeps no birth times";
+    auto target = dir.write("Report.txt", "v1");
+    auto bookmark = platform::makeBookmarkData(platform::Url::fileURLWithPath(target.string()));
+    ASSERT_TRUE(bookmark);
+    bookmark_data::waitForLaterBirths(target);
+    auto alias = (dir.path() / "Alias").string();
+
+    // Saved the way editors save: the target is now a new file, and its old inode another one's.
+    fs::rename(dir.write(".Report.txt.tmp", "v2"), target);
+    auto reused = bookmark_data::withInodeOf(*bookmark, dir.write("Notes.txt", "z"));
+    ASSERT_TRUE(platform::writeAliasFile(alias, {target.string(), reused}));
+    EXPECT_EQ(platform::resolveAliasFile(alias), target.string());
+
+    // Deleted: the alias is broken, whichever file has the inode now.
+    fs::remove(target);
+    EXPECT_FALSE(platform::resolveAliasFile(alias));
 }

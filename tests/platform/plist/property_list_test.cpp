@@ -67,8 +67,8 @@ PlistValue everyType() {
         many.push_back(text("item " + std::to_string(i)));
     return dictionary({
         {"texts", array({text(""), text("plain"), text("Grüße, 日本"), text("😀 outside the BMP"),
-                         text("tab\tline\nreturn\r\x01\x1F\x7F end"), text("<a & b> \"'"),
-                         text(std::string("nul\0inside", 10)), text(std::string(40, 'x'))})},
+                         text("tab\tline\nreturn\r\x7F end"), text("<a & b> \"'"),
+                         text(std::string(40, 'x'))})},
         {"integers",
          array({integer(0), integer(1), integer(255), integer(256), integer(65'535),
                 integer(65'536), integer(4'294'967'295), integer(4'294'967'296), integer(-1),
@@ -176,6 +176,15 @@ INSTANTIATE_TEST_SUITE_P(Formats, PlistRoundTrip, ::testing::Values(Format::bina
                              return info.param == Format::binary ? "Binary" : "Xml";
                          });
 
+TEST(PlistBinary, KeepsControlCharactersThatXmlCannotHold) {
+    const PlistValue value = dictionary(
+        {{"key\x01",
+          array({text(std::string("nul\0inside", 10)), text("\x01\x1F"), text("\uFFFE\uFFFF")})}});
+    auto back = roundTrip(value, Format::binary);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, value);
+}
+
 TEST(PlistBinary, KeepsFractionalDates) {
     auto back = roundTrip(array({date(0.25), date(-1.5)}), Format::binary);
     ASSERT_TRUE(back);
@@ -200,10 +209,32 @@ TEST(PlistXml, RefusesToWriteDatesItCannotExpress) {
     }
 }
 
-TEST(PlistXml, EscapesMarkupAndControlCharacters) {
-    auto xml = platform::writeXmlPropertyList(text("a<b&c>d\x01\r"));
+TEST(PlistXml, EscapesMarkupAndCarriageReturns) {
+    const PlistValue value = text("a<b&c>d\t\n\r\x7F \uFFFD\uFFEF\U0010FFFF");
+    auto xml = platform::writeXmlPropertyList(value);
     ASSERT_TRUE(xml);
-    EXPECT_NE(xml->find("<string>a&lt;b&amp;c&gt;d&#x1;&#xd;</string>"), std::string::npos) << *xml;
+    EXPECT_NE(xml->find("<string>a&lt;b&amp;c&gt;d\t\n&#xD;&#x7F; \uFFFD\uFFEF\U0010FFFF</string>"),
+              std::string::npos)
+        << *xml;
+    auto back = platform::readPropertyList(*xml);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, value);
+}
+
+TEST(PlistXml, RefusesToWriteCharactersThatXmlCannotHold) {
+    for (const std::string& bad :
+         {std::string(1, '\0'), std::string("\x01"), std::string("\x08"), std::string("\x0B"),
+          std::string("\x0C"), std::string("\x0E"), std::string("\x1F"), std::string("\uFFFE"),
+          std::string("\uFFFF")}) {
+        const std::string inside = "a" + bad + "b";
+        for (const PlistValue& value : {text(inside), array({text("ok"), text(inside)}),
+                                        dictionary({{inside, integer(1)}})}) {
+            auto xml = platform::writeXmlPropertyList(value);
+            ASSERT_FALSE(xml) << testing::PrintToString(inside);
+            EXPECT_TRUE(
+                xml.error().is(platform::cocoaErrorDomain, cocoa::propertyListWriteInvalid));
+        }
+    }
 }
 
 // A reference writer's output (tests/platform/plist/data/make_plist_fixtures.py), read back.
@@ -556,6 +587,26 @@ TEST(PlistXml, ReadsTheDialectsVariousForms) {
         auto value = platform::readPropertyList(xmlDocument(c.input));
         ASSERT_TRUE(value) << c.input;
         EXPECT_EQ(*value, c.expected) << c.input;
+    }
+}
+
+TEST(PlistXml, ReadsLineEndsInTextAsLineFeeds) {
+    struct Case {
+        std::string input;
+        PlistValue expected;
+    };
+    const std::vector<Case> cases = {
+        {"<string>a\r\nb\rc\nd\r</string>", text("a\nb\nc\nd\n")},
+        {"<string>\r\r\n\n</string>", text("\n\n\n")},
+        {"<string><![CDATA[x\r\ny\r]]>z</string>", text("x\ny\nz")},
+        {"<dict><key>k\r\n</key><string>v</string></dict>", dictionary({{"k\n", text("v")}})},
+        // A reference is a character, not a line end.
+        {"<string>a&#xD;&#xA;b&#13;</string>", text("a\r\nb\r")},
+    };
+    for (const Case& c : cases) {
+        auto value = platform::readPropertyList(xmlDocument(c.input));
+        ASSERT_TRUE(value) << testing::PrintToString(c.input);
+        EXPECT_EQ(*value, c.expected) << testing::PrintToString(c.input);
     }
 }
 

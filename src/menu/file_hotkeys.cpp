@@ -1,4 +1,4 @@
-#include "model/file_hotkeys.h"
+#include "menu/file_hotkeys.h"
 
 #include <deque>
 #include <memory>
@@ -11,7 +11,10 @@
 #include "platform/system.h"
 #include "platform/text/text.h"
 
-namespace model {
+namespace menu {
+
+using model::FileHotkeyMap;
+using model::MenuItem;
 
 namespace {
 
@@ -52,7 +55,7 @@ void FileHotkeys::applyScanResults(const FileHotkeyScan& result) {
     if (!changed)
         return;
     auto merged = flattenFileHotkeys();
-    auto& centre = HotkeyCenter::shared();
+    auto& centre = model::HotkeyCenter::shared();
     if (merged == centre.fileHotkeys)
         return;
     centre.fileHotkeys = std::move(merged);
@@ -66,7 +69,7 @@ FileHotkeyMap FileHotkeys::flattenFileHotkeys() const {
     return merged;
 }
 
-FileHotkeyMap fileHotkeySpecs(const std::vector<menu::DynamicEntry>& entries) {
+FileHotkeyMap fileHotkeySpecs(const std::vector<DynamicEntry>& entries) {
     FileHotkeyMap shortcuts;
     for (const auto& entry : entries) {
         if (entry.isSeparator || !entry.hotkey || !entry.fileURL)
@@ -78,7 +81,7 @@ FileHotkeyMap fileHotkeySpecs(const std::vector<menu::DynamicEntry>& entries) {
 
 void folderItemURLs(const std::vector<MenuItem>& items, std::vector<platform::Url>& urls) {
     for (const auto& item : items) {
-        if (!item.isHidden && item.kind == MenuItemKind::fsObject && item.location) {
+        if (!item.isHidden && item.kind == model::MenuItemKind::fsObject && item.location) {
             if (auto resolved = item.location->resolve())
                 urls.push_back(resolved->first);
         }
@@ -87,7 +90,7 @@ void folderItemURLs(const std::vector<MenuItem>& items, std::vector<platform::Ur
 }
 
 std::vector<platform::Url> foldersToScan(const std::vector<MenuItem>& items) {
-    std::vector<platform::Url> candidates{menu::itemsFolderURL()};
+    std::vector<platform::Url> candidates{itemsFolderURL()};
     folderItemURLs(items, candidates);
     std::vector<platform::Url> roots;
     std::unordered_set<std::string> seen;
@@ -118,7 +121,7 @@ FileHotkeyScan prescanFolders(const std::vector<platform::Url>& roots, std::int6
             continue;
         // The folders and the shortcuts of folderEntries (hidden files as asked, folders first),
         // in its order, without the rows of the other files.
-        auto entries = menu::subfoldersAndFileShortcuts(folder, showHiddenFiles);
+        auto entries = subfoldersAndFileShortcuts(folder, showHiddenFiles);
         result[folder] = fileHotkeySpecs(entries);
         for (auto& entry : entries)
             if (entry.isDirectory && !entry.isPackage && entry.url)
@@ -143,4 +146,4 @@ void startFileHotkeyPrescan(const std::vector<MenuItem>& items, const PrescanOpt
     });
 }
 
-} // namespace model
+} // namespace menu

@@ -10,11 +10,11 @@
 #include "model/menu_item.h"
 #include "platform/text/url.h"
 
-namespace model {
+namespace menu {
 
 // A scan's result: folder URL → the shortcuts of its files (an empty map is a real result).
 // Ordered by path, so that walking it gives the same order on every run.
-using FileHotkeyScan = std::map<platform::Url, FileHotkeyMap, FilePathOrder>;
+using FileHotkeyScan = std::map<platform::Url, model::FileHotkeyMap, model::FilePathOrder>;
 
 // The file shortcuts found folder by folder; hands the merged map to the hot-key centre whenever
 // it changes. Main thread only.
@@ -25,7 +25,7 @@ public:
     // Merges a scan result; reloads the centre when the merged map changed.
     void applyScanResults(const FileHotkeyScan& result);
     // The merged map of all folders; a file keeps the shortcut of the first folder that has it.
-    FileHotkeyMap flattenFileHotkeys() const;
+    model::FileHotkeyMap flattenFileHotkeys() const;
 
     const FileHotkeyScan& byFolder() const { return byFolder_; }
 
@@ -34,12 +34,12 @@ private:
 };
 
 // The shortcuts of one folder listing, by the entries' own file URLs.
-FileHotkeyMap fileHotkeySpecs(const std::vector<menu::DynamicEntry>& entries);
+model::FileHotkeyMap fileHotkeySpecs(const std::vector<DynamicEntry>& entries);
 
 // The prescan's roots: the items folder, then the menu's file items, each resolved path once.
-std::vector<platform::Url> foldersToScan(const std::vector<MenuItem>& items);
+std::vector<platform::Url> foldersToScan(const std::vector<model::MenuItem>& items);
 // Appends the resolved URLs of the visible file items, depth first.
-void folderItemURLs(const std::vector<MenuItem>& items, std::vector<platform::Url>& urls);
+void folderItemURLs(const std::vector<model::MenuItem>& items, std::vector<platform::Url>& urls);
 
 // Lists the roots and their subfolders breadth first, down to maximumDepth (the roots are at
 // depth 1), at most 2000 folders, each resolved path once, never inside packages. Touches no
@@ -55,6 +55,7 @@ struct PrescanOptions {
 
 // Starts a prescan of the menu's folders in the background and applies a result that holds any
 // folder to FileHotkeys::shared() on the main thread. Does nothing for a depth below 1.
-void startFileHotkeyPrescan(const std::vector<MenuItem>& items, const PrescanOptions& options);
+void startFileHotkeyPrescan(const std::vector<model::MenuItem>& items,
+                            const PrescanOptions& options);
 
-} // namespace model
+} // namespace menu

@@ -2,17 +2,17 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "menu/file_hotkeys.h"
 #include "menu/folder_listing.h"
-#include "model/file_hotkeys.h"
 #include "platform/files/alias_file.h"
 #include "platform/sim/sim_home_directory.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
+using menu::FileHotkeys;
+using menu::FileHotkeyScan;
 using model::FileHotkeyMap;
-using model::FileHotkeys;
-using model::FileHotkeyScan;
 using model::HotkeyCenter;
 using model::KeyEquivalentSpec;
 using model::MenuItem;
@@ -125,7 +125,7 @@ TEST(FileHotkeySpecs, TakesShortcutsOfFilesInListingOrder) {
     auto separator = entry("/s", "S");
     separator.isSeparator = true;
     entries.push_back(separator);
-    EXPECT_EQ(described(model::fileHotkeySpecs(entries)),
+    EXPECT_EQ(described(menu::fileHotkeySpecs(entries)),
               (std::map<std::string, std::string>{{"/a", "⌘E"}, {"/d", "⌘D"}}));
 }
 
@@ -220,16 +220,16 @@ TEST_F(PrescanTest, RootsAreTheItemsFolderAndTheVisibleFileItems) {
     MenuItem other(MenuItemKind::recentItems);
     other.children = {fileItem(c)};
 
-    auto roots = model::foldersToScan({fileItem(a), submenu, unresolvable, placeholder,
-                                       fileItem(dir.path() / "Link to A"), other, fileItem(a)});
+    auto roots = menu::foldersToScan({fileItem(a), submenu, unresolvable, placeholder,
+                                      fileItem(dir.path() / "Link to A"), other, fileItem(a)});
     EXPECT_EQ(paths(roots), (std::vector<std::string>{items().string() + "/", a.string(),
                                                       b.string(), c.string()}));
 }
 
 TEST_F(PrescanTest, NothingAtDepthZero) {
     dir.write("x-*[cmd+x]*", "");
-    EXPECT_TRUE(model::prescanFolders({folderURL(dir.path())}, 0, false).empty());
-    EXPECT_TRUE(model::prescanFolders({folderURL(dir.path())}, -1, false).empty());
+    EXPECT_TRUE(menu::prescanFolders({folderURL(dir.path())}, 0, false).empty());
+    EXPECT_TRUE(menu::prescanFolders({folderURL(dir.path())}, -1, false).empty());
 }
 
 TEST_F(PrescanTest, ListsBreadthFirstDownToTheDepth) {
@@ -238,10 +238,10 @@ TEST_F(PrescanTest, ListsBreadthFirstDownToTheDepth) {
     dir.write("1/2/two-*[cmd+w]*", "");
     dir.write("1/2/3/three-*[cmd+h]*", "");
     auto root = folderURL(dir.path());
-    auto shallow = model::prescanFolders({root}, 1, false);
+    auto shallow = menu::prescanFolders({root}, 1, false);
     EXPECT_EQ(folderPaths(shallow), (std::vector<std::string>{dir.path().string() + "/"}));
 
-    auto deeper = model::prescanFolders({root}, 3, false);
+    auto deeper = menu::prescanFolders({root}, 3, false);
     EXPECT_EQ(deeper.size(), 3u);
     FileHotkeys merged;
     merged.applyScanResults(deeper);
@@ -256,7 +256,7 @@ TEST_F(PrescanTest, FollowsLinksAndAliasesButNeverLoops) {
     fs::create_symlink(dir.path() / "Outer", inner / "Back to Outer");
     ASSERT_TRUE(platform::writeAliasFile((inner / "Alias to Parent").string(),
                                          {(dir.path() / "Outer").string(), std::nullopt}));
-    auto result = model::prescanFolders({folderURL(dir.path() / "Outer")}, 50, false);
+    auto result = menu::prescanFolders({folderURL(dir.path() / "Outer")}, 50, false);
     // Outer and Inner, each once, under the URL by which they were reached first.
     EXPECT_EQ(folderPaths(result), (std::vector<std::string>{(dir.path() / "Outer").string() + "/",
                                                              inner.string() + "/"}));
@@ -265,7 +265,7 @@ TEST_F(PrescanTest, FollowsLinksAndAliasesButNeverLoops) {
 
 TEST_F(PrescanTest, PackagesAreNotEntered) {
     dir.write("Tool-*[ctrl+t]*.app/Contents/inside-*[cmd+i]*", "");
-    auto result = model::prescanFolders({folderURL(dir.path())}, 5, false);
+    auto result = menu::prescanFolders({folderURL(dir.path())}, 5, false);
     ASSERT_EQ(result.size(), 1u);
     auto shortcuts = described(result.begin()->second);
     EXPECT_EQ(shortcuts, (std::map<std::string, std::string>{
@@ -274,7 +274,7 @@ TEST_F(PrescanTest, PackagesAreNotEntered) {
 
 TEST_F(PrescanTest, RootsThatAreNotFoldersGiveEmptyResults) {
     auto file = dir.write("plain.txt", "");
-    auto result = model::prescanFolders(
+    auto result = menu::prescanFolders(
         {Url::fileURLWithPath(file.string()), folderURL(dir.path() / "missing")}, 2, false);
     EXPECT_EQ(result.size(), 2u);
     for (const auto& [folder, shortcuts] : result)
@@ -285,7 +285,7 @@ TEST_F(PrescanTest, ListsAtMost2000Folders) {
     for (int i = 0; i < 2010; ++i)
         dir.mkdir("f" + std::to_string(i));
     dir.write("f2009/deep-*[cmd+d]*", "");
-    auto result = model::prescanFolders({folderURL(dir.path())}, 2, false);
+    auto result = menu::prescanFolders({folderURL(dir.path())}, 2, false);
     EXPECT_EQ(result.size(), 2000u);
     // The root and the first 1999 subfolders in listing order; f2009 sorts last.
     EXPECT_FALSE(result.contains(folderURL(dir.path() / "f2009")));
@@ -294,8 +294,8 @@ TEST_F(PrescanTest, ListsAtMost2000Folders) {
 
 TEST_F(PrescanTest, HiddenFoldersOnlyWhenAsked) {
     dir.write(".secret/key-*[cmd+k]*", "");
-    EXPECT_EQ(model::prescanFolders({folderURL(dir.path())}, 2, false).size(), 1u);
-    EXPECT_EQ(model::prescanFolders({folderURL(dir.path())}, 2, true).size(), 2u);
+    EXPECT_EQ(menu::prescanFolders({folderURL(dir.path())}, 2, false).size(), 1u);
+    EXPECT_EQ(menu::prescanFolders({folderURL(dir.path())}, 2, true).size(), 2u);
 }
 
 TEST_F(PrescanTest, StartsInTheBackgroundAndAppliesOnTheMainQueue) {
@@ -303,11 +303,11 @@ TEST_F(PrescanTest, StartsInTheBackgroundAndAppliesOnTheMainQueue) {
     auto file = items() / "Notes-*[ctrl+shift+f5]*";
     std::ofstream(file.string()).put('\n');
 
-    model::startFileHotkeyPrescan({}, {0, false});
+    menu::startFileHotkeyPrescan({}, {0, false});
     sim().runUntilIdle();
     EXPECT_TRUE(FileHotkeys::shared().byFolder().empty());
 
-    model::startFileHotkeyPrescan({}, {1, false});
+    menu::startFileHotkeyPrescan({}, {1, false});
     EXPECT_TRUE(FileHotkeys::shared().byFolder().empty()); // nothing runs until the queues do
     sim().runUntilIdle();
     EXPECT_EQ(centreFiles(), (std::map<std::string, std::string>{{file.string(), "⌃⇧F5"}}));

@@ -1,0 +1,17 @@
+#include "support/info_keys.h"
+
+#include <stdexcept>
+
+#include "platform/defaults/bundle.h"
+
+InfoKeys::InfoKeys(const platform::PlistValue::Dictionary& keys) {
+    set(keys);
+}
+
+void InfoKeys::set(const platform::PlistValue::Dictionary& keys) {
+    auto xml = platform::writeXmlPropertyList(platform::PlistValue::dictionary(keys));
+    if (!xml)
+        throw std::runtime_error("the information keys cannot be written");
+    dir_.write("Info.plist", *xml);
+    platform::mainBundle().setResourcesFolder(dir_.path());
+}
