@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/desktop/running_applications.h"
+#include "platform/desktop/workspace.h"
 #include "platform/system.h"
 #include "platform/text/text.h"
 #include "system/window_menu_reader.h"
@@ -184,6 +185,12 @@ void ApplicationWindows::bringForward(bool isMinimized, const Window::Action& ac
     if (isMinimized)
         accessibility.setAttributeValue(action.element, ax::minimizedAttribute, false);
     accessibility.performAction(action.element, ax::raiseAction);
+}
+
+void openAccessibilitySettings() {
+    if (auto url = platform::Url::parse(
+            "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"))
+        platform::workspace().openURL(*url);
 }
 
 } // namespace bridges

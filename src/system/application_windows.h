@@ -66,4 +66,8 @@ struct ApplicationWindows {
     static std::vector<Tab> readTabBarTabs(const platform::AXElementRef& window);
 };
 
+// Opens the desktop's page for letting this program read other applications' windows. Nothing
+// is reported when it cannot be opened.
+void openAccessibilitySettings();
+
 } // namespace bridges

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/sim_running_applications.h"
+#include "platform/sim/sim_workspace.h"
 #include "support/sim_test.h"
 #include "system/application_windows.h"
 #include "system/ax_tree.h"
@@ -174,6 +175,15 @@ TEST_F(ApplicationWindowsTest, TheRememberedWindowsArePruned) {
     ApplicationWindows::listWindows(77);
     EXPECT_FALSE(ApplicationWindows::rememberedWindows().contains(pid));
     EXPECT_TRUE(ApplicationWindows::rememberedWindows().contains(77));
+}
+
+TEST_F(ApplicationWindowsTest, TheAccessibilityPageOpensThroughTheWorkspace) {
+    auto& workspace = sim().get<platform::sim::SimWorkspace>();
+    bridges::openAccessibilitySettings();
+    sim().runUntilIdle();
+    ASSERT_EQ(workspace.opened.size(), 1u);
+    EXPECT_EQ(workspace.opened[0].string(),
+              "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
 }
 
 } // namespace
