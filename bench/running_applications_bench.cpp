@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/revela-bench-bus", 1);
     QApplication app(argc, argv);
     platform::System::install(std::make_unique<platform::linux_desktop::LinuxSystem>());
-    OpenboxSession::ensure();
+    OpenboxSession openbox;
 
     std::vector<std::unique_ptr<HelperProcess>> helpers;
     for (int p = 0; p < 20; ++p) {

@@ -1,25 +1,19 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
+#include <xcb/xcb.h>
 
 #include "support/helper_process.h"
 #include "support/temp_dir.h"
-#include "support/x_server.h"
 
-// Openbox on the private X server, with a throwaway home folder and two desktops, for tests
-// that need a real window manager; nothing is started when one already runs. One session serves
-// the whole test program.
+// Openbox on the private X server, with a throwaway home folder and two desktops, for the test
+// suites that need a real window manager. Nothing is started when a window manager already
+// runs; one started here ends with the session.
 class OpenboxSession {
 public:
-    static void ensure() { static OpenboxSession session; }
-    static bool running() {
-        return captureX11Command("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
-                   .find("window id") != std::string::npos;
-    }
-
-private:
     OpenboxSession() {
         if (running())
             return;
@@ -43,7 +37,34 @@ private:
         while (!running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    ~OpenboxSession() {
+        process_.reset();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    OpenboxSession(const OpenboxSession&) = delete;
+    OpenboxSession& operator=(const OpenboxSession&) = delete;
 
+    // Whether a window manager holds the first screen's selection.
+    static bool running() {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        bool held = false;
+        if (!xcb_connection_has_error(c)) {
+            auto atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 6, "WM_S0"), nullptr);
+            if (atom) {
+                auto owner = xcb_get_selection_owner_reply(
+                    c, xcb_get_selection_owner(c, atom->atom), nullptr);
+                held = owner && owner->owner != XCB_WINDOW_NONE;
+                std::free(owner);
+                std::free(atom);
+            }
+        }
+        xcb_disconnect(c);
+        return held;
+    }
+
+private:
     std::unique_ptr<TempDir> home_;
     std::unique_ptr<HelperProcess> process_;
 };

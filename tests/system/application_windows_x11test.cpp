@@ -15,7 +15,9 @@ namespace {
 // Windows of a helper process under Openbox, read through EWMH (no accessibility bus here).
 class ApplicationWindowsX11Test : public ::testing::Test {
 protected:
-    ApplicationWindowsX11Test() { OpenboxSession::ensure(); }
+    static void SetUpTestSuite() { openbox_ = std::make_unique<OpenboxSession>(); }
+    static void TearDownTestSuite() { openbox_.reset(); }
+    static inline std::unique_ptr<OpenboxSession> openbox_;
 
     void open(const std::vector<std::string>& titles) {
         std::vector<std::string> argv{"/usr/bin/python3",

@@ -84,17 +84,6 @@ bool contains(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom) {
     return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
 }
 
-bool sameHost(const std::optional<std::string>& machine) {
-    if (!machine)
-        return true;
-    const auto& host = X11Clients::hostName();
-    return machine->size() == host.size() &&
-           std::equal(machine->begin(), machine->end(), host.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
 } // namespace
 
 LinuxAccessibility::LinuxAccessibility(X11Display& x11) : x11_(x11) {}
@@ -130,7 +119,7 @@ std::vector<xcb_window_t> LinuxAccessibility::windowsOf(std::int32_t processIden
     if (!list)
         return windows;
     for (auto& client : x->read(*list, X11Clients::process | X11Clients::machine))
-        if (client.processIdentifier == processIdentifier && sameHost(client.machine))
+        if (client.processIdentifier == processIdentifier && X11Clients::isThisHost(client.machine))
             windows.push_back(client.window);
     // The stacking order is bottom to top.
     if (root.stacking)
@@ -152,7 +141,8 @@ std::optional<LinuxAccessibility::Window> LinuxAccessibility::window(const Eleme
     xcb_window_t id = element.window;
     auto read = x->read(std::span(&id, 1), X11Clients::allFields);
     // A window answers only while it is its process's.
-    if (read.empty() || read[0].processIdentifier != element.process || !sameHost(read[0].machine))
+    if (read.empty() || read[0].processIdentifier != element.process ||
+        !X11Clients::isThisHost(read[0].machine))
         return std::nullopt;
     Window window{std::move(read[0]), root.currentDesktop, root.activeWindow, false};
     auto& client = window.client;

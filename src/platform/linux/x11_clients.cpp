@@ -1,6 +1,7 @@
 #include "platform/linux/x11_clients.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -269,6 +270,17 @@ const std::string& X11Clients::hostName() {
         return std::string(buffer);
     }();
     return name;
+}
+
+bool X11Clients::isThisHost(const std::optional<std::string>& machine) {
+    if (!machine)
+        return true;
+    const auto& host = hostName();
+    return machine->size() == host.size() &&
+           std::equal(machine->begin(), machine->end(), host.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
 }
 
 bool isTaskListWindow(const X11Clients::Client& client, const X11Clients::Atoms& atoms) {

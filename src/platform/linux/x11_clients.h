@@ -88,6 +88,9 @@ public:
 
     // This computer's name, as clients write it in WM_CLIENT_MACHINE.
     static const std::string& hostName();
+    // Whether a client of that machine runs here; a client that names none is taken as local,
+    // since the X server knows its process only for local connections.
+    static bool isThisHost(const std::optional<std::string>& machine);
 
 private:
     struct Ewmh;

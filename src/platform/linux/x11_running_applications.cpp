@@ -17,15 +17,6 @@ namespace platform::linux_desktop {
 
 namespace {
 
-bool sameHost(const std::string& machine) {
-    const auto& host = X11Clients::hostName();
-    return machine.size() == host.size() &&
-           std::equal(machine.begin(), machine.end(), host.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
 std::optional<std::string> processName(std::int32_t processIdentifier) {
     std::ifstream in("/proc/" + std::to_string(processIdentifier) + "/comm");
     std::string name;
@@ -89,7 +80,7 @@ std::vector<RunningApplication> X11RunningApplications::runningApplications() {
     std::vector<Process> processes;
     std::map<std::int32_t, std::size_t> index;
     for (auto& client : clients) {
-        if (!client.processIdentifier || (client.machine && !sameHost(*client.machine)))
+        if (!client.processIdentifier || !X11Clients::isThisHost(client.machine))
             continue;
         auto pid = *client.processIdentifier;
         auto [it, added] = index.emplace(pid, processes.size());

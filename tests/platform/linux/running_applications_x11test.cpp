@@ -18,11 +18,14 @@ namespace {
 // Windows of helper processes under Openbox, with desktop entries in a temporary data folder.
 class RunningApplicationsTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { openbox_ = std::make_unique<OpenboxSession>(); }
+    static void TearDownTestSuite() { openbox_.reset(); }
+    static inline std::unique_ptr<OpenboxSession> openbox_;
+
     RunningApplicationsTest()
         : dataHome_("XDG_DATA_HOME", (root_.path() / "data").string()),
           dataDirs_("XDG_DATA_DIRS", (root_.path() / "none").string()),
           path_("PATH", (root_.path() / "bin").string() + ":/usr/bin:/bin") {
-        OpenboxSession::ensure();
         auto tool = root_.write("bin/example-editor", "#!/bin/sh\n");
         chmod(tool.c_str(), 0755);
         entry("example-editor.desktop",

@@ -30,13 +30,17 @@ public:
             startReportingDaemon({"dbus-daemon", "--session", "--nofork", "--print-address={fd}"},
                                  "install dbus-daemon");
         setenv("DBUS_SESSION_BUS_ADDRESS", bus_.line.c_str(), 1);
-        OpenboxSession::ensure();
+        openbox_ = std::make_unique<OpenboxSession>();
     }
-    void TearDown() override { stopReportingDaemon(bus_); }
+    void TearDown() override {
+        openbox_.reset();
+        stopReportingDaemon(bus_);
+    }
 
 private:
     std::unique_ptr<TempDir> runtime_;
     ReportingDaemon bus_;
+    std::unique_ptr<OpenboxSession> openbox_;
 };
 
 [[maybe_unused]] auto* const environment =
