@@ -253,8 +253,9 @@ void X11Clients::requestActiveWindow(xcb_window_t window) {
 }
 
 void X11Clients::mapWindow(xcb_window_t window) {
+    // A window gone meanwhile is no failure of the program's: its error is dropped here.
     if (connection_)
-        xcb_map_window(connection_, window);
+        xcb_discard_reply(connection_, xcb_map_window_checked(connection_, window).sequence);
 }
 
 void X11Clients::flush() {

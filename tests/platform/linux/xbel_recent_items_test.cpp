@@ -329,18 +329,22 @@ TEST_F(XbelIndexTest, QueriesFindFoldersDocumentsAndApplicationsNewestFirst) {
 }
 
 TEST_F(XbelIndexTest, TheFileIsParsedAgainOnlyWhenItChangedAndNeverWritten) {
-    writeList(standardList());
+    auto text = standardList();
+    writeList(text);
     auto file = root_.path() / "data/recently-used.xbel";
-    auto before = std::filesystem::last_write_time(file);
+    auto written = std::filesystem::last_write_time(file);
     query("kMDItemLastUsedDate >= $time.now(-2592000)");
     query("kMDItemLastUsedDate >= $time.now(-2592000)");
     EXPECT_EQ(index_.filesParsed(), 1);
     EXPECT_EQ(index_.readsStarted(), 2);
+    // Reading leaves the list as the applications wrote it.
+    EXPECT_EQ(std::filesystem::last_write_time(file), written);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
     writeList(xbel({{"file://" + folder_.string(), "inode/directory", at(12)}}));
     EXPECT_EQ(query("kMDItemLastUsedDate >= $time.now(-2592000)"),
               std::vector<std::string>{folder_.string()});
     EXPECT_EQ(index_.filesParsed(), 2);
-    EXPECT_EQ(std::filesystem::last_write_time(file) >= before, true);
     // A missing file gives no items.
     std::filesystem::remove(file);
     EXPECT_TRUE(query("kMDItemLastUsedDate >= $time.now(-2592000)").empty());
