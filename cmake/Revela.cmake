@@ -42,3 +42,15 @@ if(REVELA_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+# revela_desktop_exec_quote(PATH VAR): the path as one argument of a desktop file's Exec key: in
+# double quotes with '"', '`', '$' and '\' escaped, then with every '\' doubled for the key
+# file's own string escapes.
+function(revela_desktop_exec_quote path var)
+    string(REPLACE "\\" "\\\\" quoted "${path}")
+    string(REPLACE "\"" "\\\"" quoted "${quoted}")
+    string(REPLACE "`" "\\`" quoted "${quoted}")
+    string(REPLACE "$" "\\$" quoted "${quoted}")
+    string(REPLACE "\\" "\\\\" quoted "${quoted}")
+    set(${var} "\"${quoted}\"" PARENT_SCOPE)
+endfunction()

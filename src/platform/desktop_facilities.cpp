@@ -1,6 +1,8 @@
+#include "platform/desktop/application_launcher.h"
 #include "platform/desktop/login_items.h"
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/screens.h"
+#include "platform/desktop/single_instance.h"
 #include "platform/desktop/user_notifications.h"
 #include "platform/desktop/workspace.h"
 #include "platform/files/volumes.h"
@@ -24,6 +26,9 @@ LoginItems& loginItems() {
 Volumes& volumes() {
     return facility<Volumes>();
 }
+ApplicationLauncher& applicationLauncher() {
+    return facility<ApplicationLauncher>();
+}
 UserNotificationCenter& userNotificationCenter() {
     return facility<UserNotificationCenter>();
 }
@@ -38,6 +43,9 @@ Application& application() {
 }
 Fonts& fonts() {
     return facility<Fonts>();
+}
+SingleInstance& singleInstance() {
+    return facility<SingleInstance>();
 }
 
 } // namespace platform

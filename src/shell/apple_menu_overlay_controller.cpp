@@ -10,6 +10,7 @@
 #include "platform/observation.h"
 #include "platform/system.h"
 #include "shell/apple_menu_geometry.h"
+#include "shell/long_lived_tasks.h"
 
 namespace shell {
 
@@ -21,18 +22,6 @@ namespace {
 constexpr auto fastInterval = 8ms;
 constexpr auto slowInterval = 100ms;
 constexpr auto fastPhase = 400ms;
-
-// The notification tasks and the pointer monitor live for the whole run, even past the
-// controller, as tasks that are never cancelled do.
-struct LongLivedTasks {
-    std::vector<std::shared_ptr<void>> handles;
-};
-
-void keepForTheRun(std::shared_ptr<void> handle) {
-    platform::System::current()
-        .sharedInstance<LongLivedTasks>([] { return std::make_unique<LongLivedTasks>(); })
-        .handles.push_back(std::move(handle));
-}
 
 } // namespace
 

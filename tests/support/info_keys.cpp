@@ -4,8 +4,13 @@
 
 #include "platform/defaults/bundle.h"
 
-InfoKeys::InfoKeys(const platform::PlistValue::Dictionary& keys) {
+InfoKeys::InfoKeys(const platform::PlistValue::Dictionary& keys)
+    : previous_(platform::mainBundle().resourcesFolder()) {
     set(keys);
+}
+
+InfoKeys::~InfoKeys() {
+    platform::mainBundle().setResourcesFolder(previous_);
 }
 
 void InfoKeys::set(const platform::PlistValue::Dictionary& keys) {

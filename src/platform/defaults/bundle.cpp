@@ -13,6 +13,12 @@ void Bundle::setResourcesFolder(std::filesystem::path folder) {
     stringTables_.clear();
 }
 
+std::optional<Url> Bundle::bundleURL() const {
+    if (bundleFolder_.empty())
+        return std::nullopt;
+    return Url::fileURLWithPath(bundleFolder_.string(), true);
+}
+
 std::optional<std::filesystem::path> Bundle::urlForResource(std::string_view name,
                                                             std::string_view extension) const {
     if (name.empty() || resourcesFolder_.empty())

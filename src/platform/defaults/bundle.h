@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/plist/property_list.h"
+#include "platform/text/url.h"
 
 namespace platform {
 
@@ -21,6 +22,11 @@ public:
     const std::filesystem::path& resourcesFolder() const { return resourcesFolder_; }
     // The simulated system lets a test point this at its own folder.
     void setResourcesFolder(std::filesystem::path folder);
+
+    // The bundle itself: the install tree, whose bin folder holds the program. None when the
+    // system does not know it.
+    std::optional<Url> bundleURL() const;
+    void setBundleFolder(std::filesystem::path folder) { bundleFolder_ = std::move(folder); }
 
     // The resource "<name>.<extension>" (or "<name>" for an empty extension), file or folder,
     // when it exists.
@@ -42,6 +48,7 @@ private:
     const PlistValue& infoDictionary() const;
 
     std::filesystem::path resourcesFolder_;
+    std::filesystem::path bundleFolder_;
     mutable std::optional<PlistValue> info_;
     // String tables by name, each read once.
     mutable std::map<std::string, PlistValue::Dictionary, std::less<>> stringTables_;

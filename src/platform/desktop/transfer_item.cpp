@@ -49,19 +49,25 @@ std::string uriList(const std::vector<Url>& urls) {
     return text;
 }
 
-std::vector<Url> parseURIList(std::string_view text) {
-    std::vector<Url> urls;
+std::vector<std::string_view> uriListLines(std::string_view text) {
+    std::vector<std::string_view> lines;
     while (!text.empty()) {
         auto end = text.find('\n');
         auto line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (line.ends_with('\r'))
             line.remove_suffix(1);
-        if (line.empty() || line.starts_with('#'))
-            continue;
+        if (!line.empty() && !line.starts_with('#'))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<Url> parseURIList(std::string_view text) {
+    std::vector<Url> urls;
+    for (auto line : uriListLines(text))
         if (auto url = Url::parse(line))
             urls.push_back(*url);
-    }
     return urls;
 }
 

@@ -49,6 +49,9 @@ private:
 
 // The text/uri-list form: one URL a line, lines ended by CR LF, "#" lines are comments.
 std::string uriList(const std::vector<Url>& urls);
+// The list's lines, without their line ends, leaving out blank lines and "#" comments.
+std::vector<std::string_view> uriListLines(std::string_view text);
+// The lines that are URLs; others are skipped.
 std::vector<Url> parseURIList(std::string_view text);
 
 } // namespace platform

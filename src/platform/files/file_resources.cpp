@@ -100,6 +100,16 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
     return entries;
 }
 
+const MountEntry* mountHolding(const std::vector<MountEntry>& table, std::string_view path) {
+    const MountEntry* best = nullptr;
+    // A later mount on the same point covers the earlier one.
+    for (const auto& entry : table)
+        if (isWithin(path, entry.mountPoint) &&
+            (!best || entry.mountPoint.size() >= best->mountPoint.size()))
+            best = &entry;
+    return best;
+}
+
 bool MountEntry::hasOption(std::string_view option) const {
     std::string_view rest = options;
     while (!rest.empty()) {
@@ -143,12 +153,8 @@ std::optional<std::string> MountTableFileResources::volumeName(const std::string
         return std::nullopt;
     std::stringstream contents;
     contents << in.rdbuf();
-    std::optional<MountEntry> best;
-    // A later mount on the same point covers the earlier one.
-    for (auto& entry : parseMountInfo(contents.str()))
-        if (isWithin(path, entry.mountPoint) &&
-            (!best || entry.mountPoint.size() >= best->mountPoint.size()))
-            best = entry;
+    auto table = parseMountInfo(contents.str());
+    auto* best = mountHolding(table, path);
     if (!best)
         return std::nullopt;
     if (auto label = deviceLabel(best->source, labelFolder_))

@@ -42,6 +42,9 @@ struct MountEntry {
     bool hasOption(std::string_view option) const;
 };
 std::vector<MountEntry> parseMountInfo(std::string_view text);
+// The mount that holds a path: the longest mount point above it, the later one among equals;
+// null when none does.
+const MountEntry* mountHolding(const std::vector<MountEntry>& table, std::string_view path);
 
 // The label of a device, from a folder of links named for labels (the form of
 // /dev/disk/by-label); none when no link there leads to the device.

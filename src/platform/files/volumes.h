@@ -17,6 +17,9 @@ public:
     // Whether the volume is read-only; none when the volume does not say. Fails when the path's
     // volume cannot be examined.
     virtual std::expected<std::optional<bool>, Failure> isReadOnly(const std::string& path) = 0;
+    // Whether the volume that holds the path is a mounted disk image; false when that cannot be
+    // told.
+    virtual bool isDiskImage(const std::string& path) = 0;
 
     // The URLs of the mounted volumes that a file manager shows, in the system's order, hidden
     // ones left out. Fails when the system gives no list.
@@ -28,6 +31,13 @@ public:
     // volume does not say.
     virtual std::expected<std::optional<bool>, Failure> volumeIsLocal(const Url& volume) = 0;
 };
+
+// Disk images by the mount table (the form of /proc/self/mountinfo) and the block devices (the
+// form of /sys/block): the mount that holds the path is a disk image when its source is a loop
+// device backed by a file, or its type is squashfs or iso9660. Mounts below /snap are packages
+// of the system, not disk images. The path is made canonical first when it exists.
+bool isOnDiskImage(const std::string& path, const std::string& mountInfoPath,
+                   const std::string& blockFolder);
 
 Volumes& volumes();
 

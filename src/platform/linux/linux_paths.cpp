@@ -23,6 +23,14 @@ std::filesystem::path configFolder() {
     return base / "pomodeck-revela";
 }
 
+std::filesystem::path installTreeFolder() {
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return {};
+    return executable.parent_path().parent_path();
+}
+
 std::filesystem::path resourcesFolder() {
     if (const char* resources = std::getenv("REVELA_RESOURCES"); resources && *resources)
         return resources;

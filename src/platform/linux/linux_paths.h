@@ -11,5 +11,7 @@ std::filesystem::path configFolder();
 std::filesystem::path homeFolder();
 // $REVELA_RESOURCES when set, else share/pomodeck-revela beside the executable's bin folder.
 std::filesystem::path resourcesFolder();
+// The install tree: the folder that holds the executable's bin folder.
+std::filesystem::path installTreeFolder();
 
 } // namespace platform::linux_desktop

@@ -1,11 +1,19 @@
 #include "platform/linux/linux_system.h"
 
+#include <QGuiApplication>
+
 #include "platform/defaults/application_domains.h"
 #include "platform/defaults/bundle.h"
 #include "platform/defaults/file_defaults_domain.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/desktop/single_instance.h"
+#include "platform/desktop/workspace.h"
 #include "platform/files/file_resources.h"
 #include "platform/files/system_paths.h"
+#include "platform/linux/dbus_single_instance.h"
+#include "platform/linux/dbus_user_notifications.h"
+#include "platform/linux/detached_launcher.h"
+#include "platform/linux/feed_updater.h"
 #include "platform/linux/gio/xdg_desktop_entries.h"
 #include "platform/linux/ifaddrs_network_interfaces.h"
 #include "platform/linux/linux_accessibility.h"
@@ -17,8 +25,12 @@
 #include "platform/linux/passwd_user_account.h"
 #include "platform/linux/qt_alert_presenter.h"
 #include "platform/linux/qt_application.h"
+#include "platform/linux/qt_image_files.h"
 #include "platform/linux/qt_main_queue.h"
+#include "platform/linux/qt_rich_text.h"
 #include "platform/linux/qt_screens.h"
+#include "platform/linux/qt_status_bar.h"
+#include "platform/linux/qt_window.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_hot_keys.h"
 #include "platform/linux/x11_keyboard_input.h"
@@ -28,6 +40,7 @@
 #include "platform/linux/x11_window_system.h"
 #include "platform/linux/xbel_metadata_index.h"
 #include "platform/linux/xdg_login_items.h"
+#include "platform/notification_center.h"
 #include "platform/text/date_format.h"
 #include "platform/ui/image.h"
 
@@ -41,11 +54,20 @@ std::string applicationDomainName(const Bundle& bundle) {
         return *identifier->asString();
     return "com.quellwright.PomodeckRevela";
 }
+// The name the desktop shows for the program.
+std::string applicationName(const Bundle& bundle) {
+    for (auto key : {"CFBundleDisplayName", "CFBundleName"}) {
+        auto name = bundle.objectForInfoDictionaryKey(key);
+        if (name && name->asString() && !name->asString()->empty())
+            return *name->asString();
+    }
+    return "Pomodeck Revela";
+}
 } // namespace
 
 LinuxSystem::LinuxSystem() {
     provide<Clock>(std::make_unique<RealClock>());
-    provide<MainQueue>(std::make_unique<QtMainQueue>());
+    auto& queue = provide<MainQueue>(std::make_unique<QtMainQueue>());
     provide<BackgroundQueue>(std::make_unique<ThreadPoolQueue>());
     provide<Log>(std::make_unique<StderrLog>());
     provide<SystemPaths>(std::make_unique<PlainSystemPaths>());
@@ -72,13 +94,34 @@ LinuxSystem::LinuxSystem() {
     provide<LoginWindow>(std::make_unique<LogindLoginWindow>(systemBus, alerts));
     provide<ScriptRunner>(std::make_unique<LinuxScriptRunner>(systemBus));
     auto& bundle = provide<Bundle>(std::make_unique<Bundle>(resourcesFolder()));
+    bundle.setBundleFolder(installTreeFolder());
     provide<UserDefaults>(std::make_unique<UserDefaults>(std::make_unique<FileDefaultsDomain>(
         configFolder() / (applicationDomainName(bundle) + ".plist"))));
     provide<ApplicationDomains>(
         std::make_unique<ApplicationDomains>(configFolder() / "other-domains"));
     provide<HomeDirectory>(std::make_unique<LinuxHomeDirectory>());
     provide<LocaleSettings>(std::make_unique<EnvironmentLocaleSettings>());
-    provide<Application>(std::make_unique<QtApplication>());
+    DBusUserNotificationCenter::Options notifications;
+    notifications.isActive = [] {
+        return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    };
+    notifications.applicationName = QString::fromStdString(applicationName(bundle));
+    provide<UserNotificationCenter>(std::make_unique<DBusUserNotificationCenter>(
+        [] { return QDBusConnection::sessionBus(); }, std::move(notifications)));
+    // The copy takes the program's name on the session bus: this process gives it up first.
+    provide<ApplicationLauncher>(
+        std::make_unique<DetachedLauncher>([] { singleInstance().release(); }));
+    FeedUpdaterOptions updates;
+    updates.openURL = [](const Url& url) { workspace().openURL(url); };
+    updates.reveal = [](const Url& file) { workspace().activateFileViewerSelectingURLs({file}); };
+    provide<SoftwareUpdate>(std::make_unique<FeedSoftwareUpdate>(std::move(updates)));
+    provide<Application>(std::make_unique<QtApplication>(get<NotificationCenter>()));
+    provide<TitledWindowSystem>(std::make_unique<QtTitledWindows>());
+    provide<RichTextSystem>(std::make_unique<QtRichTextSystem>());
+    provide<ImageFiles>(std::make_unique<QtImageFiles>());
+    provide<StatusBar>(std::make_unique<QtStatusBar>());
+    provide<SingleInstance>(std::make_unique<DBusSingleInstance>(
+        QString::fromStdString(applicationDomainName(bundle)), queue));
 }
 
 LinuxSystem::~LinuxSystem() {

@@ -9,6 +9,9 @@ int QtAlertPresenter::runModal(const Alert& alert) {
     QMessageBox box;
     box.setText(QString::fromStdString(alert.messageText));
     box.setInformativeText(QString::fromStdString(alert.informativeText));
+    box.setIcon(alert.style == AlertStyle::informational ? QMessageBox::Information
+                : alert.style == AlertStyle::critical    ? QMessageBox::Critical
+                                                         : QMessageBox::Warning);
     std::vector<std::string> titles = alert.buttons;
     if (titles.empty())
         titles.push_back("OK");
@@ -23,7 +26,14 @@ int QtAlertPresenter::runModal(const Alert& alert) {
         if (cancel && !escape)
             escape = buttons.back();
     }
-    box.setDefaultButton(buttons.front());
+    QPushButton* defaultButton = buttons.front();
+    for (std::size_t i = 0; i < buttons.size() && i < alert.keyEquivalents.size(); ++i) {
+        if (alert.keyEquivalents[i] == "\x1b")
+            escape = buttons[i];
+        else if (alert.keyEquivalents[i] == "\r")
+            defaultButton = buttons[i];
+    }
+    box.setDefaultButton(defaultButton);
     if (!escape && buttons.size() == 1)
         escape = buttons.front();
     if (escape)

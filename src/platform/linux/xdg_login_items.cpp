@@ -156,4 +156,8 @@ std::expected<std::optional<bool>, Failure> StatvfsVolumes::isReadOnly(const std
     return std::optional<bool>((info.f_flag & ST_RDONLY) != 0);
 }
 
+bool StatvfsVolumes::isDiskImage(const std::string& path) {
+    return isOnDiskImage(path, mountInfoPath_, blockFolder_);
+}
+
 } // namespace platform::linux_desktop

@@ -36,7 +36,16 @@ std::string desktopEntryExec(const std::string& program);
 // Read-only volumes through statvfs; the volume list is its subclasses'.
 class StatvfsVolumes : public Volumes {
 public:
+    // The mount table (the form of /proc/self/mountinfo) and the block devices (/sys/block).
+    explicit StatvfsVolumes(std::string mountInfoPath = "/proc/self/mountinfo",
+                            std::string blockFolder = "/sys/block")
+        : mountInfoPath_(std::move(mountInfoPath)), blockFolder_(std::move(blockFolder)) {}
     std::expected<std::optional<bool>, Failure> isReadOnly(const std::string& path) override;
+    bool isDiskImage(const std::string& path) override;
+
+private:
+    std::string mountInfoPath_;
+    std::string blockFolder_;
 };
 
 } // namespace platform::linux_desktop

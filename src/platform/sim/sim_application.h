@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/ui/application.h"
 #include "platform/ui/font.h"
@@ -27,6 +28,14 @@ public:
         ++iconRequests;
         return icon;
     }
+    // The windows the test set, then the live titled windows and panels of the simulation.
+    std::vector<WindowState> windows() const override;
+    bool isHidden() const override { return hidden; }
+    bool setActivationPolicy(ActivationPolicy policy) override {
+        policyRequests.push_back(policy);
+        return Application::setActivationPolicy(policy);
+    }
+    void orderFrontStandardAboutPanel() override { ++standardAboutPanels; }
 
     // Whether one of the program's windows is active, as the test sets it.
     bool active = false;
@@ -36,6 +45,13 @@ public:
     int activateCalls = 0;
     int terminateCalls = 0;
     int iconRequests = 0;
+    // Windows of the program that no front object of the simulation stands for.
+    std::vector<WindowState> testWindows;
+    bool hidden = false;
+    std::vector<ActivationPolicy> policyRequests;
+    int standardAboutPanels = 0;
+    // How often the window list was read.
+    mutable int windowListReads = 0;
     // Called at each activation, so that a test can see what had happened by then.
     std::function<void()> onActivate;
 };

@@ -138,11 +138,22 @@ std::expected<void, Failure> SimLoginItems::unregisterMainApplication() {
     return {};
 }
 
+namespace {
+bool isInside(const std::string& path, const std::string& folder) {
+    return path == folder ||
+           (path.starts_with(folder) && (folder.ends_with("/") || path[folder.size()] == '/'));
+}
+} // namespace
+
+bool SimVolumes::isDiskImage(const std::string& path) {
+    return std::ranges::any_of(diskImages,
+                               [&](const std::string& folder) { return isInside(path, folder); });
+}
+
 std::expected<std::optional<bool>, Failure> SimVolumes::isReadOnly(const std::string& path) {
     const std::string* best = nullptr;
     for (auto& [folder, answer] : volumes) {
-        bool inside = path == folder || (path.starts_with(folder) &&
-                                         (folder.ends_with("/") || path[folder.size()] == '/'));
+        bool inside = isInside(path, folder);
         if (inside && (!best || folder.size() > best->size()))
             best = &folder;
     }

@@ -113,8 +113,8 @@ struct SimMountedVolume {
 };
 
 // Volumes by folder: a path takes the answer of its longest listed ancestor; read-write when
-// none is listed. The mounted list is the test's, in its order; reads about a URL that is not
-// in it fail.
+// none is listed. Disk images are folders too. The mounted list is the test's, in its order;
+// reads about a URL that is not in it fail.
 class SimVolumes : public Volumes {
 public:
     std::expected<std::optional<bool>, Failure> isReadOnly(const std::string& path) override;
@@ -122,10 +122,13 @@ public:
     std::expected<std::optional<std::string>, Failure>
     volumeLocalizedName(const Url& volume) override;
     std::expected<std::optional<bool>, Failure> volumeIsLocal(const Url& volume) override;
+    // Within one of the disk-image folders.
+    bool isDiskImage(const std::string& path) override;
 
     std::map<std::string, std::expected<std::optional<bool>, Failure>> volumes;
     std::expected<std::vector<SimMountedVolume>, Failure> mounted = std::vector<SimMountedVolume>{};
     int mountedListings = 0;
+    std::set<std::string> diskImages;
 
 private:
     const SimMountedVolume* find(const Url& volume) const;

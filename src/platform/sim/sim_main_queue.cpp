@@ -157,6 +157,19 @@ int SimBackgroundQueue::runPending() {
     return count;
 }
 
+bool SimBackgroundQueue::runNewest() {
+    Task task;
+    {
+        std::lock_guard lock(mutex_);
+        if (tasks_.empty())
+            return false;
+        task = std::move(tasks_.back());
+        tasks_.pop_back();
+    }
+    task();
+    return true;
+}
+
 std::size_t SimBackgroundQueue::pendingCount() const {
     std::lock_guard lock(mutex_);
     return tasks_.size();

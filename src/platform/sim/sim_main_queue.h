@@ -50,6 +50,8 @@ class SimBackgroundQueue : public BackgroundQueue {
 public:
     void run(Task task) override;
     int runPending();
+    // Runs the task queued last, before those queued earlier; false when none is queued.
+    bool runNewest();
     std::size_t pendingCount() const;
 
 private:

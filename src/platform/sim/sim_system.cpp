@@ -9,12 +9,14 @@
 #include "platform/sim/sim_accessibility.h"
 #include "platform/sim/sim_alert_presenter.h"
 #include "platform/sim/sim_application.h"
+#include "platform/sim/sim_application_launcher.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_desktop_entries.h"
 #include "platform/sim/sim_file_resources.h"
 #include "platform/sim/sim_home_directory.h"
 #include "platform/sim/sim_hot_keys.h"
+#include "platform/sim/sim_image_files.h"
 #include "platform/sim/sim_keyboard_input.h"
 #include "platform/sim/sim_locale_settings.h"
 #include "platform/sim/sim_log.h"
@@ -23,13 +25,17 @@
 #include "platform/sim/sim_menus.h"
 #include "platform/sim/sim_metadata_index.h"
 #include "platform/sim/sim_network_interfaces.h"
+#include "platform/sim/sim_rich_text.h"
 #include "platform/sim/sim_running_applications.h"
 #include "platform/sim/sim_script_runner.h"
+#include "platform/sim/sim_single_instance.h"
 #include "platform/sim/sim_software_update.h"
+#include "platform/sim/sim_status_bar.h"
 #include "platform/sim/sim_system_paths.h"
 #include "platform/sim/sim_user_account.h"
 #include "platform/sim/sim_user_notifications.h"
 #include "platform/sim/sim_window_system.h"
+#include "platform/sim/sim_windows.h"
 #include "platform/sim/sim_workspace.h"
 #include "platform/ui/image.h"
 
@@ -73,6 +79,12 @@ SimSystem::SimSystem() {
     provide<MenuSystem>(std::make_unique<SimMenuSystem>());
     provide<UserNotificationCenter>(std::make_unique<SimUserNotificationCenter>(application));
     provide<SoftwareUpdate>(std::make_unique<SimSoftwareUpdate>());
+    provide<ApplicationLauncher>(std::make_unique<SimApplicationLauncher>());
+    provide<TitledWindowSystem>(std::make_unique<SimTitledWindows>());
+    provide<RichTextSystem>(std::make_unique<SimRichTextSystem>());
+    provide<ImageFiles>(std::make_unique<SimImageFiles>());
+    provide<StatusBar>(std::make_unique<SimStatusBar>());
+    provide<SingleInstance>(std::make_unique<SimSingleInstance>());
 }
 
 SimSystem::~SimSystem() {

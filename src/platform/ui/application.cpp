@@ -2,6 +2,7 @@
 
 #include "platform/system.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/window.h"
 
 namespace platform {
 
@@ -19,6 +20,26 @@ Application::CurrentEventScope::~CurrentEventScope() {
 
 void Application::setMainMenu(std::shared_ptr<Menu> menu) {
     mainMenu_ = std::move(menu);
+}
+
+bool Application::setActivationPolicy(ActivationPolicy policy) {
+    activationPolicy_ = policy;
+    return true;
+}
+
+void Application::finishLaunching() {
+    if (auto handler = delegate())
+        handler->applicationDidFinishLaunching();
+}
+
+void Application::reopen() {
+    bool hasVisibleWindows = false;
+    for (const auto& window : windows())
+        if ((window.styleMask & window_style::titled) && window.isVisible)
+            hasVisibleWindows = true;
+    auto handler = delegate();
+    if (!handler || !handler->applicationShouldHandleReopen(hasVisibleWindows))
+        activate();
 }
 
 bool Application::sendAction(std::string_view action, const std::shared_ptr<ActionTarget>& target,

@@ -39,6 +39,11 @@ public:
     const std::shared_ptr<const Bitmap>& bitmap() const { return bitmap_; }
     double bitmapScale() const { return bitmapScale_; }
     bool isSymbol() const { return outline_ != nullptr; }
+    // What assistive technology reads for the image.
+    const std::string& accessibilityDescription() const { return accessibilityDescription_; }
+    void setAccessibilityDescription(std::string text) {
+        accessibilityDescription_ = std::move(text);
+    }
     EdgeInsets capInsets() const { return capInsets_; }
     void setCapInsets(EdgeInsets insets) { capInsets_ = insets; }
     ImageResizingMode resizingMode() const { return resizingMode_; }
@@ -56,6 +61,7 @@ private:
     Size size_;
     EdgeInsets capInsets_;
     ImageResizingMode resizingMode_ = ImageResizingMode::tile;
+    std::string accessibilityDescription_;
     std::shared_ptr<const Bitmap> bitmap_;
     double bitmapScale_ = 1;
     // A symbol: its outline in a box of viewBox units, y downward.

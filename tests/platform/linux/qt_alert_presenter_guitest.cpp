@@ -84,3 +84,28 @@ TEST(QtAlertPresenter, WithoutButtonsThereIsOneOK) {
     EXPECT_EQ(presenter.runModal({"Done", "", {}}), 0);
     EXPECT_EQ(titles, QStringList{"OK"});
 }
+
+TEST(QtAlertPresenter, KeyEquivalentsAndStyle) {
+    platform::linux_desktop::QtAlertPresenter presenter;
+    platform::Alert alert{"Copy Tool to /opt?",
+                          "",
+                          {"Copy to Applications Folder", "Not Now"},
+                          platform::AlertStyle::informational,
+                          {"", "\x1b"}};
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    whenShown([&](QMessageBox& box) {
+        icon = box.icon();
+        press(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(presenter.runModal(alert), 1);
+    EXPECT_EQ(icon, QMessageBox::Information);
+    whenShown([](QMessageBox& box) { press(box, Qt::Key_Return); });
+    EXPECT_EQ(presenter.runModal(alert), 0);
+    alert.style = platform::AlertStyle::warning;
+    whenShown([&](QMessageBox& box) {
+        icon = box.icon();
+        box.buttons().front()->click();
+    });
+    presenter.runModal(alert);
+    EXPECT_EQ(icon, QMessageBox::Warning);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/sim/sim_application.h"
 #include "platform/sim/sim_software_update.h"
 #include "platform/sim/sim_user_notifications.h"
 #include "shell/updater/qvrt_update_reminder.h"

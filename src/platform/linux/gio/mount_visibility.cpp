@@ -126,16 +126,4 @@ std::optional<std::string> rootGuessedName() {
     return text;
 }
 
-const MountEntry* mountHolding(const std::vector<MountEntry>& table, std::string_view path) {
-    const MountEntry* best = nullptr;
-    for (auto& entry : table) {
-        bool holds = entry.mountPoint == "/"
-                         ? path.starts_with('/')
-                         : (path == entry.mountPoint || isBelow(path, entry.mountPoint));
-        if (holds && (!best || entry.mountPoint.size() >= best->mountPoint.size()))
-            best = &entry;
-    }
-    return best;
-}
-
 } // namespace platform::linux_desktop

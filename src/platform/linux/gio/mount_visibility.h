@@ -39,7 +39,4 @@ std::optional<bool> isLocalGvfsLocation(std::string_view folderName);
 // The root's name when it has no label, as GIO names it ("Filesystem root" in English).
 std::optional<std::string> rootGuessedName();
 
-// The mount that holds a path: the longest mount point above it, the later one among equals.
-const MountEntry* mountHolding(const std::vector<MountEntry>& table, std::string_view path);
-
 } // namespace platform::linux_desktop
