@@ -130,18 +130,18 @@ std::vector<xcb_window_t> LinuxAccessibility::windowsOf(std::int32_t processIden
     return windows;
 }
 
-std::optional<LinuxAccessibility::Window> LinuxAccessibility::window(const Element& element) {
+std::optional<LinuxAccessibility::Window> LinuxAccessibility::window(std::int32_t process,
+                                                                     xcb_window_t id) {
     auto* x = clients();
     if (!x)
         return std::nullopt;
     auto root = x->readRoot();
-    if (!root.clients || std::find(root.clients->begin(), root.clients->end(), element.window) ==
-                             root.clients->end())
+    if (!root.clients ||
+        std::find(root.clients->begin(), root.clients->end(), id) == root.clients->end())
         return std::nullopt;
-    xcb_window_t id = element.window;
     auto read = x->read(std::span(&id, 1), X11Clients::allFields);
     // A window answers only while it is its process's.
-    if (read.empty() || read[0].processIdentifier != element.process ||
+    if (read.empty() || read[0].processIdentifier != process ||
         !X11Clients::isThisHost(read[0].machine))
         return std::nullopt;
     Window window{std::move(read[0]), root.currentDesktop, root.activeWindow, false};
@@ -215,8 +215,7 @@ std::optional<AXValue> LinuxAccessibility::applicationAttribute(const Element& e
                                                     : std::optional(windows.front())}) {
         if (frame || !candidate)
             continue;
-        if (auto window = this->window(*std::static_pointer_cast<const Element>(
-                make(Element::Kind::window, pid, *candidate))))
+        if (auto window = this->window(pid, *candidate))
             frame = atspi_.frame(pid, hint(*window));
     }
     if (!frame)
@@ -231,7 +230,7 @@ std::optional<AXValue> LinuxAccessibility::applicationAttribute(const Element& e
 
 std::optional<AXValue> LinuxAccessibility::windowAttribute(const Element& element,
                                                            std::string_view name) {
-    auto window = this->window(element);
+    auto window = this->window(element.process, element.window);
     if (!window)
         return std::nullopt;
     auto& client = window->client;
@@ -323,7 +322,7 @@ bool LinuxAccessibility::setAttributeValue(const AXElementRef& element, std::str
     if (!own || own->kind != Element::Kind::window || attribute != ax::minimizedAttribute ||
         !minimized || *minimized)
         return false;
-    auto window = this->window(*own);
+    auto window = this->window(own->process, own->window);
     if (!window)
         return false;
     // Mapping an iconic window asks the window manager to show it again.
@@ -339,7 +338,7 @@ bool LinuxAccessibility::performAction(const AXElementRef& element, std::string_
     if (!own)
         return false;
     if (own->kind == Element::Kind::window && action == ax::raiseAction) {
-        auto window = this->window(*own);
+        auto window = this->window(own->process, own->window);
         if (!window)
             return false;
         auto desktop = window->client.desktop;

@@ -40,7 +40,7 @@ private:
     X11Clients* clients();
     std::vector<xcb_window_t> windowsOf(std::int32_t processIdentifier,
                                         std::optional<xcb_window_t>* focused = nullptr);
-    std::optional<Window> window(const Element& element);
+    std::optional<Window> window(std::int32_t process, xcb_window_t id);
     std::optional<AXValue> applicationAttribute(const Element& element, std::string_view name);
     std::optional<AXValue> windowAttribute(const Element& element, std::string_view name);
     std::optional<AXValue> nodeAttribute(const Element& element, std::string_view name);
