@@ -280,6 +280,10 @@ AtspiBridge::~AtspiBridge() {
 
 bool AtspiBridge::isAvailable() {
     impl_->start();
+    // Finding the bus may start its launcher, which the main thread does not wait for past a
+    // call's bound: until then there is no bus.
+    if (impl_->ready.wait_for(callBound) != std::future_status::ready)
+        return false;
     return impl_->ready.get();
 }
 

@@ -33,7 +33,8 @@ public:
     AtspiBridge(const AtspiBridge&) = delete;
     AtspiBridge& operator=(const AtspiBridge&) = delete;
 
-    // Whether an accessibility bus was found (the thread starts at the first call).
+    // Whether an accessibility bus was found (the thread starts at the first call; while it is
+    // still looking, there is none).
     bool isAvailable();
 
     // An object of an application, released on the bridge's thread.
