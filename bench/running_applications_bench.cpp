@@ -11,8 +11,8 @@
 #include "platform/desktop/running_applications.h"
 #include "platform/linux/linux_system.h"
 #include "support/helper_process.h"
-#include "support/openbox_session.h"
 #include "support/temp_dir.h"
+#include "support/user_desktop.h"
 #include "support/x_server.h"
 
 namespace {
@@ -49,9 +49,10 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/revela-bench-bus", 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/revela-bench-bus", 1);
+    // A desktop as users have it, before the program, as the x11 tests have it.
+    UserDesktop desktop;
     QApplication app(argc, argv);
     platform::System::install(std::make_unique<platform::linux_desktop::LinuxSystem>());
-    OpenboxSession openbox;
 
     std::vector<std::unique_ptr<HelperProcess>> helpers;
     for (int p = 0; p < 20; ++p) {

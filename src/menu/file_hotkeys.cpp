@@ -135,14 +135,13 @@ void startFileHotkeyPrescan(const std::vector<MenuItem>& items, const PrescanOpt
     if (options.hotkeyPrescanDepth < 1)
         return;
     auto roots = foldersToScan(items);
-    // The task reaches nothing of the system but the main queue, looked up here.
-    auto* main = &platform::mainQueue();
     platform::background().run([roots = std::move(roots), depth = options.hotkeyPrescanDepth,
-                                showHidden = options.showHiddenFiles, main] {
+                                showHidden = options.showHiddenFiles] {
         auto result = std::make_shared<FileHotkeyScan>(prescanFolders(roots, depth, showHidden));
         if (result->empty())
             return;
-        main->post([result] { FileHotkeys::shared().applyScanResults(*result); });
+        // The system waits for its background work before it goes, so its queue is still there.
+        platform::mainQueue().post([result] { FileHotkeys::shared().applyScanResults(*result); });
     });
 }
 

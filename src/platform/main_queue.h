@@ -31,11 +31,15 @@ public:
     virtual bool isMainThread() const = 0;
 };
 
-// Work off the main thread. Results come back with a post to the main queue.
+// Work off the main thread. Results come back with a post to the main queue. The system that
+// owns the queue stops its work before its facilities go (see System::install).
 class BackgroundQueue {
 public:
     virtual ~BackgroundQueue() = default;
     virtual void run(Task task) = 0;
+    // Drops the tasks that have not started and waits for those that run; what they queue
+    // meanwhile is dropped too. Main thread. The queue takes tasks again afterwards.
+    virtual void cancelAndWait() = 0;
 };
 
 MainQueue& mainQueue();

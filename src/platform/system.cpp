@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/desktop/workspace.h"
+#include "platform/main_queue.h"
 #include "platform/notification_center.h"
 
 namespace platform {
@@ -23,7 +24,13 @@ System::~System() {
     destroyFacilities();
 }
 
+void System::stopBackgroundWork() {
+    if (auto* queue = find<BackgroundQueue>())
+        queue->cancelAndWait();
+}
+
 void System::destroyFacilities() {
+    stopBackgroundWork();
     while (!owned_.empty())
         owned_.pop_back();
     facilities_.clear();
@@ -43,6 +50,8 @@ bool System::isInstalled() {
 }
 
 std::unique_ptr<System> System::install(std::unique_ptr<System> system) {
+    if (auto& current = installed(); current && current != system)
+        current->stopBackgroundWork();
     auto previous = std::move(installed());
     installed() = std::move(system);
     return previous;

@@ -43,7 +43,9 @@ public:
 
     static System& current();
     static bool isInstalled();
-    // Installs a system for the process and returns the one it replaces, if any.
+    // Installs a system for the process and returns the one it replaces, if any. The replaced
+    // system's background work ends first, while that system is still installed: a task that
+    // runs still reaches it, and what it posts to the main queue is dropped with the queue.
     static std::unique_ptr<System> install(std::unique_ptr<System> system);
 
 protected:
@@ -57,12 +59,13 @@ protected:
         owned_.push_back(std::shared_ptr<void>(std::move(impl)));
         return ref;
     }
-    // Destroys every facility, newest first. Systems call it from their own destructor so that
-    // facilities go before the members they use.
+    // Ends the background work, then destroys every facility, newest first. Systems call it
+    // from their own destructor so that facilities go before the members they use.
     void destroyFacilities();
 
 private:
     [[noreturn]] static void missing(const std::type_info& type);
+    void stopBackgroundWork();
 
     std::unordered_map<std::type_index, void*> facilities_;
     std::vector<std::shared_ptr<void>> owned_;

@@ -88,11 +88,13 @@ AppleMenuGeometry::WindowBounds
 AppleMenuGeometry::menuBarWindowBounds(const std::optional<SpaceSet>& activeSpaces) {
     auto& cache = menuBarWindowCache();
     WindowBounds result{{}, cache.empty()};
-    SpaceSet covered;
+    // The windows whose Spaces count as covered; a window may be on every one of many Spaces,
+    // so their Spaces are looked up, not merged, and each tick costs the same however many.
+    std::vector<const MenuBarWindow*> answered;
     auto& server = platform::windowServer();
-    for (auto& window : visibleMenuBarWindows(cache, activeSpaces)) {
+    for (auto* window : visibleMenuBarWindows(cache, activeSpaces)) {
         auto answer =
-            server.copyWindowInfo(platform::window_list_option::includingWindow, window.id);
+            server.copyWindowInfo(platform::window_list_option::includingWindow, window->id);
         auto* array = answer ? answer->asArray() : nullptr;
         bool dictionaries =
             array && std::all_of(array->begin(), array->end(),
@@ -102,8 +104,7 @@ AppleMenuGeometry::menuBarWindowBounds(const std::optional<SpaceSet>& activeSpac
             continue;
         }
         auto& info = array->front();
-        if (window.spaces)
-            covered.insert(window.spaces->begin(), window.spaces->end());
+        answered.push_back(window);
         auto* onScreen = info.find(platform::window_info::isOnscreen);
         auto* bounds = info.find(platform::window_info::bounds);
         if (onScreen && onScreen->asBoolean() && *onScreen->asBoolean() && bounds &&
@@ -111,25 +112,31 @@ AppleMenuGeometry::menuBarWindowBounds(const std::optional<SpaceSet>& activeSpac
             if (auto rect = platform::rectFromDictionary(*bounds))
                 result.rects.push_back(*rect);
     }
-    if (activeSpaces)
-        result.stale = result.stale || !std::includes(covered.begin(), covered.end(),
-                                                      activeSpaces->begin(), activeSpaces->end());
+    if (activeSpaces) {
+        auto covered = [&](platform::SpaceID space) {
+            return std::any_of(answered.begin(), answered.end(), [&](const MenuBarWindow* w) {
+                return w->spaces && w->spaces->contains(space);
+            });
+        };
+        result.stale =
+            result.stale || !std::all_of(activeSpaces->begin(), activeSpaces->end(), covered);
+    }
     return result;
 }
 
-std::vector<AppleMenuGeometry::MenuBarWindow>
+std::vector<const AppleMenuGeometry::MenuBarWindow*>
 AppleMenuGeometry::visibleMenuBarWindows(const std::vector<MenuBarWindow>& cache,
                                          const std::optional<SpaceSet>& activeSpaces) {
-    std::vector<MenuBarWindow> visible;
+    std::vector<const MenuBarWindow*> visible;
     for (auto& window : cache) {
         bool passes;
         if (activeSpaces && window.spaces)
-            passes = std::any_of(window.spaces->begin(), window.spaces->end(),
-                                 [&](platform::SpaceID s) { return activeSpaces->contains(s); });
+            passes = std::any_of(activeSpaces->begin(), activeSpaces->end(),
+                                 [&](platform::SpaceID s) { return window.spaces->contains(s); });
         else
             passes = window.wasOnScreen;
         if (passes)
-            visible.push_back(window);
+            visible.push_back(&window);
     }
     return visible;
 }

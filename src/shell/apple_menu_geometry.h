@@ -40,7 +40,8 @@ struct AppleMenuGeometry {
     static SpaceSet visibleMenuBarSpaces(const SpaceSet& activeSpaces);
     static std::vector<platform::Rect> menuBarFrames(const std::optional<SpaceSet>& activeSpaces);
     static WindowBounds menuBarWindowBounds(const std::optional<SpaceSet>& activeSpaces);
-    static std::vector<MenuBarWindow>
+    // The cached windows to ask about, in cache order; they stay in the cache.
+    static std::vector<const MenuBarWindow*>
     visibleMenuBarWindows(const std::vector<MenuBarWindow>& cache,
                           const std::optional<SpaceSet>& activeSpaces);
     static bool shouldRescanMenuBarWindows();

@@ -188,8 +188,7 @@ void ApplicationWindows::bringForward(bool isMinimized, const Window::Action& ac
 }
 
 void openAccessibilitySettings() {
-    if (auto url = platform::Url::parse(
-            "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"))
+    if (auto url = platform::Url::parse(accessibilitySettingsURL))
         platform::workspace().openURL(*url);
 }
 

@@ -66,8 +66,11 @@ struct ApplicationWindows {
     static std::vector<Tab> readTabBarTabs(const platform::AXElementRef& window);
 };
 
-// Opens the desktop's page for letting this program read other applications' windows. Nothing
-// is reported when it cannot be opened.
+// The settings page where the user allows the program to control other applications.
+inline constexpr std::string_view accessibilitySettingsURL =
+    "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+
+// Opens that page with the workspace; a failure is not reported.
 void openAccessibilitySettings();
 
 } // namespace bridges

@@ -1,6 +1,8 @@
 #include "system/login_item.h"
 
 #include "platform/desktop/login_items.h"
+#include "platform/desktop/pane_lookup.h"
+#include "platform/desktop/workspace.h"
 
 namespace bridges {
 
@@ -34,6 +36,12 @@ LoginItem::Outcome LoginItem::unregisterItem() {
     if (!result)
         return Failure{result.error().code, result.error().description};
     return Success{};
+}
+
+void LoginItem::openSystemSettingsLoginItems() {
+    auto url = platform::Url::parse(std::string(platform::settingsURLScheme) + ":" +
+                                    std::string(settingsPaneIdentifier));
+    platform::workspace().openURL(*url, nullptr);
 }
 
 } // namespace bridges

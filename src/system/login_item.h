@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace bridges {
@@ -25,6 +26,12 @@ struct LoginItem {
     static Outcome registerItem();
     // Does nothing, and succeeds, when the program is not registered.
     static Outcome unregisterItem();
+
+    // The settings pane where the user switches login items on and off.
+    static constexpr std::string_view settingsPaneIdentifier =
+        "com.apple.LoginItems-Settings.extension";
+    // Opens that pane; a failure is not reported.
+    static void openSystemSettingsLoginItems();
 };
 
 } // namespace bridges

@@ -7,11 +7,11 @@
 
 #include "model/preferences.h"
 #include "platform/desktop/window_server.h"
-#include "platform/linux/x11_window_system.h"
 #include "platform/system.h"
 #include "shell/apple_menu_geometry.h"
 #include "shell/apple_menu_overlay_controller.h"
 #include "support/x11_test.h"
+#include "support/x_client.h"
 #include "support/x_server.h"
 #include "system/menu_bar_visibility.h"
 
@@ -21,47 +21,20 @@ using platform::Rect;
 
 namespace {
 
-// A small desktop of our own on the private server, which runs no window manager: it maps docks
-// and client windows and sets the root window's EWMH properties, through its own connection.
-class FakeDesktop {
+// A small desktop of our own on a bare server, which runs no window manager: it maps docks and
+// client windows and sets the root window's EWMH properties, through its own connection.
+class FakeDesktop : public XClient {
 public:
-    FakeDesktop() : connection_(xcb_connect(nullptr, nullptr)) {
-        auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        root_ = screen->root;
-        background_ = screen->black_pixel;
-    }
     ~FakeDesktop() {
         for (auto* name : {"_NET_ACTIVE_WINDOW", "_NET_CURRENT_DESKTOP", "_NET_NUMBER_OF_DESKTOPS"})
-            xcb_delete_property(connection_, root_, atom(name));
+            deleteProperty(root(), name);
         for (auto window : windows_)
-            xcb_destroy_window(connection_, window);
-        sync();
-        xcb_disconnect(connection_);
-    }
-    FakeDesktop(const FakeDesktop&) = delete;
-    FakeDesktop& operator=(const FakeDesktop&) = delete;
-
-    xcb_window_t root() const { return root_; }
-
-    xcb_atom_t atom(const char* name) {
-        auto* reply = xcb_intern_atom_reply(
-            connection_,
-            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr);
-        xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        free(reply);
-        return value;
+            destroyWindow(window);
     }
 
     // An unmapped window with the given EWMH window type.
     xcb_window_t window(const char* type, int x, int y, int width, int height) {
-        xcb_window_t id = xcb_generate_id(connection_);
-        std::uint32_t values[] = {background_};
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, id, root_,
-                          static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                          static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL,
-                          values);
+        auto id = createWindow(x, y, width, height);
         setAtoms(id, "_NET_WM_WINDOW_TYPE", {type});
         windows_.push_back(id);
         return id;
@@ -72,66 +45,7 @@ public:
         return id;
     }
 
-    void map(xcb_window_t window) {
-        xcb_map_window(connection_, window);
-        sync();
-    }
-    void unmap(xcb_window_t window) {
-        xcb_unmap_window(connection_, window);
-        sync();
-    }
-    void moveResize(xcb_window_t window, int x, int y, int width, int height) {
-        std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                                  static_cast<std::uint32_t>(width),
-                                  static_cast<std::uint32_t>(height)};
-        xcb_configure_window(connection_, window,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                 XCB_CONFIG_WINDOW_HEIGHT,
-                             values);
-        sync();
-    }
-    void raise(xcb_window_t window) {
-        std::uint32_t values[] = {XCB_STACK_MODE_ABOVE};
-        xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, values);
-        sync();
-    }
-
-    void setCardinals(xcb_window_t window, const char* property, xcb_atom_t type,
-                      const std::vector<std::uint32_t>& values) {
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom(property), type, 32,
-                            static_cast<std::uint32_t>(values.size()), values.data());
-        sync();
-    }
-    void setAtoms(xcb_window_t window, const char* property,
-                  const std::vector<const char*>& names) {
-        std::vector<std::uint32_t> atoms;
-        for (auto* name : names)
-            atoms.push_back(atom(name));
-        setCardinals(window, property, XCB_ATOM_ATOM, atoms);
-    }
-
-    // The root's children, bottom to top.
-    std::vector<xcb_window_t> stacking() {
-        auto* reply =
-            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
-        std::vector<xcb_window_t> children;
-        if (reply) {
-            auto* first = xcb_query_tree_children(reply);
-            children.assign(first, first + xcb_query_tree_children_length(reply));
-            free(reply);
-        }
-        return children;
-    }
-
-    // Waits until the server has handled every request so far.
-    void sync() {
-        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    }
-
 private:
-    xcb_connection_t* connection_;
-    xcb_window_t root_ = 0;
-    std::uint32_t background_ = 0;
     std::vector<xcb_window_t> windows_;
 };
 
@@ -175,11 +89,14 @@ constexpr Rect syntheticBox{0, 776, 44, 25};
 class AppleMenuOverlayEwmhX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
+        REVELA_NEEDS_BARE_SERVER();
         model::Preferences::shared().setReplacesAppleMenu(true);
         model::Preferences::shared().setDrawsRainbowAppleLogo(false);
         desktop.emplace();
     }
     void TearDown() override {
+        if (!desktop)
+            return;
         controller.reset();
         desktop.reset();
         // Leave the server as the other tests expect it: no dock, no desktops, a fresh cache.
@@ -206,26 +123,9 @@ protected:
         auto bars = listedMenuBars();
         return bars.size() == 1 && bars.front().number == dock && bars.front().bounds == bounds;
     }
-    // The panel's X windows: the painted one and the input window above it.
-    std::vector<xcb_window_t> panelWindows() const {
-        auto* system = dynamic_cast<platform::linux_desktop::X11WindowSystem*>(
-            &platform::facility<platform::WindowSystem>());
-        auto* peer = system && !controller->windows.empty()
-                         ? system->peerOf(*controller->windows.front())
-                         : nullptr;
-        if (!peer)
-            return {};
-        return {static_cast<xcb_window_t>(peer->outputWindow()),
-                static_cast<xcb_window_t>(peer->inputWindow())};
-    }
-    bool panelAbove(xcb_window_t dock) {
-        auto order = desktop->stacking();
-        auto position = [&](xcb_window_t w) { return std::find(order.begin(), order.end(), w); };
-        auto windows = panelWindows();
-        return !windows.empty() && position(dock) != order.end() &&
-               std::all_of(windows.begin(), windows.end(), [&](xcb_window_t w) {
-                   return position(w) != order.end() && position(w) > position(dock);
-               });
+    bool panelAbove(xcb_window_t dock) const {
+        return !controller->windows.empty() &&
+               panelStackedAbove(*controller->windows.front(), dock);
     }
 
     std::optional<FakeDesktop> desktop;
@@ -360,6 +260,22 @@ TEST_F(AppleMenuOverlayEwmhX11Test, NoMenuBarOnADesktopWhoseActiveWindowIsFullSc
     desktop->setAtoms(client, "_NET_WM_STATE", {"_NET_WM_STATE_ABOVE"});
     EXPECT_TRUE(pumpEventsUntil([] { return MenuBarVisibility::isMenuBarVisibleOnSpace(1); }));
     EXPECT_TRUE(pumpEventsUntil([&] { return onePanelAt({0, 770, 44, 31}); }));
+}
+
+// A current desktop without a count of desktops tells nothing about Spaces: the menu-bar
+// windows are not stale for want of Spaces, and the window list is not scanned once a second.
+TEST_F(AppleMenuOverlayEwmhX11Test, ACurrentDesktopAloneCausesNoRescans) {
+    using shell::AppleMenuGeometry;
+    desktop->setCardinals(desktop->root(), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL, {0});
+    pumpEventsFor(100ms);
+    AppleMenuGeometry::menuBarWindowCache().clear();
+    AppleMenuGeometry::lastMenuBarRescan().reset();
+    EXPECT_EQ(AppleMenuGeometry::appleMenuTitleRects(), (std::vector<Rect>{syntheticBox}));
+    auto scanned = AppleMenuGeometry::lastMenuBarRescan();
+    ASSERT_TRUE(scanned);
+    pumpEventsFor(1100ms);
+    EXPECT_EQ(AppleMenuGeometry::appleMenuTitleRects(), (std::vector<Rect>{syntheticBox}));
+    EXPECT_EQ(AppleMenuGeometry::lastMenuBarRescan(), scanned);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/geometry.h"
 #include "shell/apple_menu_overlay_controller.h"
 #include "shell/rainbow_apple_logo.h"
+#include "support/user_desktop.h"
 #include "support/x11_test.h"
 #include "support/x_server.h"
 
@@ -14,8 +15,13 @@ using platform::Point;
 
 namespace {
 
-// The private server's screen is 1280 × 800 points, so the first menu bar is the 24-point bar
-// at its top edge and its logo box lies at (0, 776, 44, 25).
+// The private server's screen is 1280 × 800 points. Its menu bar is tint2's panel on the user
+// desktop, the 24-point bar at the top edge on a bare server; with the bar's height h, the logo
+// box lies at (0, 800 − h, 44, h + 1).
+int menuBarHeight() {
+    return userDesktop() ? userDesktop()->panelHeight() : 24;
+}
+
 class AppleMenuOverlayX11Test : public ::testing::Test {
 protected:
     void start(bool replaces, bool rainbow) {
@@ -57,7 +63,7 @@ TEST_F(AppleMenuOverlayX11Test, AClickOnTheLogoShowsTheMenuBelowTheBar) {
     ASSERT_EQ(controller->windows.size(), 1u);
     ASSERT_EQ(runX11Command("xdotool mousemove 20 10 click 1"), 0);
     ASSERT_TRUE(pumpEventsUntil([&] { return !shown.empty(); }));
-    EXPECT_EQ(shown, (std::vector<Point>{{0, 770}}));
+    EXPECT_EQ(shown, (std::vector<Point>{{0, 800.0 - menuBarHeight() - 6}}));
 }
 
 TEST_F(AppleMenuOverlayX11Test, WithOnlyTheLogoClicksPassThrough) {
@@ -99,12 +105,14 @@ std::vector<std::vector<Pixel>> screenshot(int x, int y, int width, int height) 
     return pixels;
 }
 
-TEST_F(AppleMenuOverlayX11Test, TheLogoShowsSixStripesAndTheRootAroundIt) {
+TEST_F(AppleMenuOverlayX11Test, TheLogoShowsSixStripesAndWhatLiesBeneathAroundIt) {
     ASSERT_EQ(runX11Command("xsetroot -solid '#336699'"), 0);
+    int height = menuBarHeight();
+    auto beneath = screenshot(0, 0, 44, height);
     start(true, true);
     ASSERT_EQ(controller->windows.size(), 1u);
     pumpEventsFor(300ms);
-    auto pixels = screenshot(0, 0, 44, 24);
+    auto pixels = screenshot(0, 0, 44, height);
     auto isColor = [](Pixel p, platform::Color c) {
         return std::abs(p.r - c.red * 255) <= 10 && std::abs(p.g - c.green * 255) <= 10 &&
                std::abs(p.b - c.blue * 255) <= 10;
@@ -116,11 +124,12 @@ TEST_F(AppleMenuOverlayX11Test, TheLogoShowsSixStripesAndTheRootAroundIt) {
                 found = found || isColor(p, shell::rainbowStripeColors()[stripe]);
         EXPECT_TRUE(found) << "stripe " << stripe;
     }
-    // Outside the symbol's shape: the root window, not a black box.
+    // Outside the symbol's shape: the root window or the desktop's panel, not a black box.
     for (auto [x, y] : {std::pair{2, 2}, {40, 20}, {10, 12}, {21, 1}}) {
-        auto p = pixels[y][x];
-        EXPECT_TRUE(p.r == 0x33 && p.g == 0x66 && p.b == 0x99)
-            << x << "," << y << ": " << p.r << "," << p.g << "," << p.b;
+        auto p = pixels[y][x], q = beneath[y][x];
+        EXPECT_TRUE(p.r == q.r && p.g == q.g && p.b == q.b && q.r >= 0)
+            << x << "," << y << ": " << p.r << "," << p.g << "," << p.b << " over " << q.r << ","
+            << q.g << "," << q.b;
     }
 }
 

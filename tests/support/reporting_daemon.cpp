@@ -3,12 +3,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 ReportingDaemon startReportingDaemon(std::vector<std::string> arguments, const std::string& hint) {
     int fds[2];
@@ -23,14 +21,22 @@ ReportingDaemon startReportingDaemon(std::vector<std::string> arguments, const s
     argv.push_back(nullptr);
 
     ReportingDaemon daemon;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int rc = posix_spawnp(&daemon.pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t parent = getpid();
+    daemon.pid = fork();
+    if (daemon.pid == 0) {
+        // The server ends with the test program, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+        close(fds[0]);
+        dup2(null, 2);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(null);
     close(fds[1]);
-    if (rc != 0) {
+    if (daemon.pid < 0) {
         close(fds[0]);
         throw std::runtime_error("cannot start " + arguments[0] + " (" + hint + ")");
     }
@@ -43,7 +49,12 @@ ReportingDaemon startReportingDaemon(std::vector<std::string> arguments, const s
     }
     close(fds[0]);
     if (daemon.line.empty()) {
-        stopReportingDaemon(daemon);
+        kill(daemon.pid, SIGTERM);
+        int status = 0;
+        waitpid(daemon.pid, &status, 0);
+        daemon.pid = -1;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+            throw std::runtime_error("cannot start " + arguments[0] + " (" + hint + ")");
         throw std::runtime_error(arguments[0] + " reported nothing");
     }
     return daemon;

@@ -1,13 +1,33 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
 
 #include "platform/linux/linux_system.h"
+#include "platform/linux/x11_window_system.h"
 #include "support/lsan_suppressions.h"
 #include "support/temp_dir.h"
+#include "support/user_desktop.h"
 #include "support/x11_test.h"
+#include "support/x_client.h"
 #include "support/x_server.h"
+
+namespace {
+std::optional<UserDesktop>& desktop() {
+    static std::optional<UserDesktop> running;
+    return running;
+}
+} // namespace
+
+UserDesktop* userDesktop() {
+    return desktop() ? &*desktop() : nullptr;
+}
 
 bool pumpEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     QElapsedTimer timer;
@@ -30,6 +50,39 @@ void pumpEventsFor(std::chrono::milliseconds duration) {
     }
 }
 
+bool panelStackedAbove(const platform::Panel& panel, std::uint32_t window) {
+    auto* system = dynamic_cast<platform::linux_desktop::X11WindowSystem*>(
+        &platform::facility<platform::WindowSystem>());
+    auto* peer = system ? system->peerOf(panel) : nullptr;
+    if (!peer)
+        return false;
+    auto order = XClient().stacking();
+    auto position = [&](std::uint32_t w) { return std::find(order.begin(), order.end(), w); };
+    auto below = position(window);
+    return below != order.end() &&
+           std::ranges::all_of(std::array{peer->outputWindow(), peer->inputWindow()}, [&](auto w) {
+               auto at = position(static_cast<std::uint32_t>(w));
+               return at != order.end() && at > below;
+           });
+}
+
+OwnLinuxSystem::OwnLinuxSystem() : program_(platform::System::install(nullptr)) {
+    auto system = std::make_unique<platform::linux_desktop::LinuxSystem>();
+    system_ = system.get();
+    platform::System::install(std::move(system));
+}
+
+OwnLinuxSystem::~OwnLinuxSystem() {
+    quit();
+    platform::System::install(std::move(program_));
+}
+
+void OwnLinuxSystem::quit() {
+    if (system_)
+        platform::System::install(nullptr);
+    system_ = nullptr;
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     XServer server;
@@ -41,6 +94,18 @@ int main(int argc, char** argv) {
     // nothing can suspend, restart or log out the machine. Tests of the peers use private buses.
     setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/revela-test-bus", 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/revela-test-bus", 1);
+    const char* choice = std::getenv("REVELA_X11_DESKTOP");
+    if (!choice || std::strcmp(choice, "bare") != 0) {
+        try {
+            desktop().emplace();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
+        std::fprintf(stderr, "x11 tests on %s with Openbox and tint2\n", server.display().c_str());
+    } else {
+        std::fprintf(stderr, "x11 tests on %s, a bare server\n", server.display().c_str());
+    }
     int result;
     {
         QApplication app(argc, argv);
@@ -48,5 +113,6 @@ int main(int argc, char** argv) {
         result = RUN_ALL_TESTS();
         platform::System::install(nullptr);
     }
+    desktop().reset();
     return result;
 }

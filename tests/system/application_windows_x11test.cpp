@@ -2,7 +2,6 @@
 
 #include "platform/desktop/accessibility.h"
 #include "support/helper_process.h"
-#include "support/openbox_session.h"
 #include "support/test_data.h"
 #include "support/x11_test.h"
 #include "support/x_server.h"
@@ -15,9 +14,8 @@ namespace {
 // Windows of a helper process under Openbox, read through EWMH (no accessibility bus here).
 class ApplicationWindowsX11Test : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { openbox_ = std::make_unique<OpenboxSession>(); }
-    static void TearDownTestSuite() { openbox_.reset(); }
-    static inline std::unique_ptr<OpenboxSession> openbox_;
+    // A real window manager keeps the client list and carries out the requests.
+    void SetUp() override { REVELA_NEEDS_USER_DESKTOP(); }
 
     void open(const std::vector<std::string>& titles) {
         std::vector<std::string> argv{"/usr/bin/python3",

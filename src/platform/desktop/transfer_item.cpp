@@ -1,6 +1,7 @@
 #include "platform/desktop/transfer_item.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/text/text.h"
 
@@ -40,6 +41,45 @@ std::optional<Url> TransferItem::url() const {
     if (urls.empty())
         return std::nullopt;
     return urls.front();
+}
+
+std::vector<TransferItem>
+transferItemsFromPasteboard(const std::vector<TransferItem::Representation>& pasteboard) {
+    TransferItem others;
+    std::vector<TransferItem> urlItems;
+    for (const auto& [type, bytes] : pasteboard) {
+        if (type == ContentType::url().mimeType) {
+            for (const auto& url : parseURIList(bytes)) {
+                urlItems.emplace_back();
+                urlItems.back().setURL(url);
+            }
+        } else if (!others.data({"", type})) {
+            others.setData({"", type}, bytes);
+        }
+    }
+    std::vector<TransferItem> items;
+    if (!others.representations().empty())
+        items.push_back(std::move(others));
+    std::ranges::move(urlItems, std::back_inserter(items));
+    return items;
+}
+
+std::vector<TransferItem::Representation>
+pasteboardRepresentations(const std::vector<TransferItem>& items) {
+    std::vector<TransferItem::Representation> pasteboard;
+    std::vector<Url> urls;
+    for (const auto& item : items)
+        for (const auto& [type, bytes] : item.representations()) {
+            if (type == ContentType::url().mimeType) {
+                std::ranges::move(parseURIList(bytes), std::back_inserter(urls));
+            } else if (std::ranges::find(pasteboard, type, &TransferItem::Representation::first) ==
+                       pasteboard.end()) {
+                pasteboard.emplace_back(type, bytes);
+            }
+        }
+    if (!urls.empty())
+        pasteboard.emplace_back(ContentType::url().mimeType, uriList(urls));
+    return pasteboard;
 }
 
 std::string uriList(const std::vector<Url>& urls) {

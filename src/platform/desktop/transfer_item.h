@@ -47,6 +47,16 @@ private:
     std::vector<Representation> representations_;
 };
 
+// The items of a drag or a paste, from the representations it offers (MIME type, bytes): one item
+// that holds every representation but the URL list, when there is any, then one item per URL
+// of the URL list.
+std::vector<TransferItem>
+transferItemsFromPasteboard(const std::vector<TransferItem::Representation>& pasteboard);
+// What a drag or a copy of the items offers: their URLs in one URL list, after the other
+// representations in order (for a type that repeats, the first item's data).
+std::vector<TransferItem::Representation>
+pasteboardRepresentations(const std::vector<TransferItem>& items);
+
 // The text/uri-list form: one URL a line, lines ended by CR LF, "#" lines are comments.
 std::string uriList(const std::vector<Url>& urls);
 // The list's lines, without their line ends, leaving out blank lines and "#" comments.

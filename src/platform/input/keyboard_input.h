@@ -18,6 +18,10 @@ public:
     // The text that the key (virtual key code 0-127) shows with no modifier held and no dead key
     // pending; empty when it types nothing, a failure when the key cannot be translated.
     virtual std::expected<std::string, Failure> unshiftedText(std::uint16_t keyCode) const = 0;
+    // The text that the key types with Shift held or not and no other modifier, Num Lock as it
+    // stands now; empty when it types nothing, a failure when the key cannot be translated.
+    virtual std::expected<std::string, Failure> typedText(std::uint16_t keyCode,
+                                                          bool shift) const = 0;
 };
 
 // The keyboard input sources: the selected layout and its changes.

@@ -44,6 +44,15 @@ std::optional<std::uint16_t> evdevCodeForVirtualKey(std::uint16_t keyCode) {
     return evdevCodes[keyCode];
 }
 
+std::optional<std::uint16_t> virtualKeyForEvdevCode(std::uint16_t evdevCode) {
+    if (evdevCode == 0)
+        return std::nullopt;
+    for (std::uint16_t keyCode = 0; keyCode < evdevCodes.size(); ++keyCode)
+        if (evdevCodes[keyCode] == evdevCode)
+            return keyCode;
+    return std::nullopt;
+}
+
 std::optional<std::uint8_t> xKeyCodeForVirtualKey(std::uint16_t keyCode) {
     auto evdev = evdevCodeForVirtualKey(keyCode);
     if (!evdev || *evdev + 8 > 255)

@@ -14,7 +14,9 @@
 #include "platform/linux/dbus_user_notifications.h"
 #include "platform/linux/detached_launcher.h"
 #include "platform/linux/feed_updater.h"
+#include "platform/linux/gio/desktop_entry_panes.h"
 #include "platform/linux/gio/xdg_desktop_entries.h"
+#include "platform/linux/gio_workspace.h"
 #include "platform/linux/ifaddrs_network_interfaces.h"
 #include "platform/linux/linux_accessibility.h"
 #include "platform/linux/linux_home_directory.h"
@@ -27,6 +29,7 @@
 #include "platform/linux/qt_application.h"
 #include "platform/linux/qt_image_files.h"
 #include "platform/linux/qt_main_queue.h"
+#include "platform/linux/qt_open_panels.h"
 #include "platform/linux/qt_rich_text.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/linux/qt_status_bar.h"
@@ -69,17 +72,18 @@ LinuxSystem::LinuxSystem() {
     provide<Clock>(std::make_unique<RealClock>());
     auto& queue = provide<MainQueue>(std::make_unique<QtMainQueue>());
     provide<BackgroundQueue>(std::make_unique<ThreadPoolQueue>());
-    provide<Log>(std::make_unique<StderrLog>());
+    auto& log = provide<Log>(std::make_unique<StderrLog>());
     provide<SystemPaths>(std::make_unique<PlainSystemPaths>());
     provide<UserAccount>(std::make_unique<PasswdUserAccount>());
     provide<FileResources>(
         std::make_unique<MountTableFileResources>("/proc/self/mountinfo", "/dev/disk/by-label"));
     provide<HotKeys>(std::make_unique<X11HotKeys>());
     provide<KeyboardInput>(std::make_unique<X11KeyboardInput>());
-    auto& x11 = provide<X11Display>(std::make_unique<X11Display>());
-    provide<Screens>(std::make_unique<QtScreens>());
-    auto& windows = provide<WindowServer>(std::make_unique<X11WindowServer>(x11));
-    provide<WindowSystem>(std::make_unique<X11WindowSystem>(x11, windows));
+    auto& x11 = provide<X11Display>(std::make_unique<X11Display>(log));
+    provide<Screens>(std::make_unique<QtScreens>(get<NotificationCenter>()));
+    auto& windows = provide<WindowServer>(
+        std::make_unique<X11WindowServer>(x11, queue, get<WorkspaceNotificationCenter>()));
+    provide<WindowSystem>(std::make_unique<X11WindowSystem>(x11, windows, queue));
     provide<Pointer>(std::make_unique<X11Pointer>(x11));
     provide<LoginItems>(std::make_unique<XdgLoginItems>());
     provide<Volumes>(std::make_unique<MountTableVolumes>());
@@ -122,6 +126,9 @@ LinuxSystem::LinuxSystem() {
     provide<StatusBar>(std::make_unique<QtStatusBar>());
     provide<SingleInstance>(std::make_unique<DBusSingleInstance>(
         QString::fromStdString(applicationDomainName(bundle)), queue));
+    provide<OpenPanels>(std::make_unique<QtOpenPanels>());
+    auto& panes = provide<PaneLookup>(std::make_unique<DesktopEntryPanes>());
+    provide<Workspace>(std::make_unique<GioWorkspace>(get<MainQueue>(), panes, x11));
 }
 
 LinuxSystem::~LinuxSystem() {

@@ -70,8 +70,27 @@ bool QtMainQueue::isMainThread() const {
     return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+ThreadPoolQueue::ThreadPoolQueue() : pool_(std::make_unique<QThreadPool>()) {}
+
+ThreadPoolQueue::~ThreadPoolQueue() {
+    cancelAndWait();
+}
+
 void ThreadPoolQueue::run(Task task) {
-    QThreadPool::globalInstance()->start(std::move(task));
+    std::lock_guard lock(mutex_);
+    if (!stopping_)
+        pool_->start(std::move(task));
+}
+
+void ThreadPoolQueue::cancelAndWait() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        pool_->clear();
+    }
+    pool_->waitForDone();
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
 }
 
 void StderrLog::write(std::string_view line) {

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
+#include <mutex>
 
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
+
+class QThreadPool;
 
 namespace platform::linux_desktop {
 
@@ -23,9 +27,18 @@ private:
     QObject* context_;
 };
 
+// Background work on a thread pool of the system's own, which it stops before it goes.
 class ThreadPoolQueue : public BackgroundQueue {
 public:
+    ThreadPoolQueue();
+    ~ThreadPoolQueue() override;
     void run(Task task) override;
+    void cancelAndWait() override;
+
+private:
+    std::mutex mutex_;
+    bool stopping_ = false;
+    std::unique_ptr<QThreadPool> pool_;
 };
 
 class RealClock : public Clock {

@@ -4,8 +4,6 @@
 #include <QObject>
 #include <QScreen>
 
-#include "platform/notification_center.h"
-
 namespace platform::linux_desktop {
 
 namespace desktop {
@@ -62,7 +60,8 @@ Point pointToScreen(double nativeX, double nativeY) {
 
 } // namespace desktop
 
-QtScreens::QtScreens() : context_(std::make_unique<QObject>()) {
+QtScreens::QtScreens(NotificationCenter& center)
+    : center_(center), context_(std::make_unique<QObject>()) {
     if (!qGuiApp)
         return;
     for (auto* screen : QGuiApplication::screens())
@@ -84,7 +83,7 @@ void QtScreens::watch(QScreen* screen) {
 }
 
 void QtScreens::changed() {
-    notificationCenter().post(screenParametersChangedNotification);
+    center_.post(screenParametersChangedNotification);
 }
 
 std::vector<Rect> QtScreens::frames() const {

@@ -5,6 +5,7 @@
 
 #include "platform/desktop/screens.h"
 #include "platform/geometry.h"
+#include "platform/notification_center.h"
 
 class QObject;
 class QScreen;
@@ -29,10 +30,11 @@ Rect toWindowServer(const Rect& qt);
 Point pointToScreen(double nativeX, double nativeY);
 } // namespace desktop
 
-// Qt's screens; adding, removing or moving one posts the screen-parameters notification.
+// Qt's screens; adding, removing or moving one posts the screen-parameters notification on the
+// given centre.
 class QtScreens : public Screens {
 public:
-    QtScreens();
+    explicit QtScreens(NotificationCenter& center);
     ~QtScreens() override;
     std::vector<Rect> frames() const override;
     double backingScaleFactor() const override;
@@ -40,6 +42,7 @@ public:
 private:
     void watch(QScreen* screen);
     void changed();
+    NotificationCenter& center_;
     std::unique_ptr<QObject> context_;
 };
 

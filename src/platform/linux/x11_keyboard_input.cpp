@@ -52,6 +52,35 @@ public:
         return std::string(buffer, static_cast<std::size_t>(size - 1));
     }
 
+    std::expected<std::string, Failure> typedText(std::uint16_t keyCode,
+                                                  bool shift) const override {
+        auto x = xKeyCodeForVirtualKey(keyCode);
+        if (!x || *x < xkb_keymap_min_keycode(keymap_) || *x > xkb_keymap_max_keycode(keymap_))
+            return std::unexpected(untranslatable());
+        // A state of its own: Shift as asked, Num Lock and the group as the keyboard has them,
+        // and no other modifier, so Control and Caps Lock change nothing.
+        auto* probe = xkb_state_new(keymap_);
+        if (!probe)
+            return std::string();
+        xkb_mod_mask_t depressed = 0;
+        xkb_mod_mask_t locked = 0;
+        if (auto index = xkb_keymap_mod_get_index(keymap_, XKB_MOD_NAME_SHIFT);
+            shift && index != XKB_MOD_INVALID)
+            depressed |= xkb_mod_mask_t{1} << index;
+        if (auto index = xkb_keymap_mod_get_index(keymap_, XKB_MOD_NAME_NUM);
+            index != XKB_MOD_INVALID &&
+            xkb_state_mod_index_is_active(state_, index, XKB_STATE_MODS_LOCKED) > 0)
+            locked |= xkb_mod_mask_t{1} << index;
+        auto group = xkb_state_serialize_layout(state_, XKB_STATE_LAYOUT_EFFECTIVE);
+        xkb_state_update_mask(probe, depressed, 0, locked, 0, 0, group);
+        char buffer[64];
+        int size = xkb_state_key_get_utf8(probe, *x, buffer, sizeof buffer);
+        xkb_state_unref(probe);
+        if (size <= 0 || static_cast<std::size_t>(size) >= sizeof buffer)
+            return std::string();
+        return std::string(buffer, static_cast<std::size_t>(size));
+    }
+
 private:
     xkb_keymap* keymap_;
     xkb_state* state_;

@@ -33,8 +33,8 @@ std::shared_ptr<void> X11Pointer::addGlobalMouseMovedMonitor(Handler handler) {
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
         XISetMask(bits, XI_RawMotion);
         XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
-        XISelectEvents(display, x11_.root(), &mask, 1);
-        XFlush(display);
+        x11_.checked("watching the pointer",
+                     [&] { XISelectEvents(display, x11_.root(), &mask, 1); });
         listener_ = x11_.addListener([this](XEvent& event) {
             if (event.type != GenericEvent || event.xcookie.extension != x11_.xinputOpcode() ||
                 event.xcookie.evtype != XI_RawMotion)

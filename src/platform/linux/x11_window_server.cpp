@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/desktop/workspace.h"
 #include "platform/linux/qt_screens.h"
-#include "platform/main_queue.h"
 
 namespace platform::linux_desktop {
 
@@ -17,27 +15,17 @@ namespace {
 constexpr double syntheticBarHeight = 24;
 constexpr long allDesktops = 0xFFFFFFFF;
 constexpr ConnectionID connectionID = 1;
-
-void postWorkspace(const std::string& name) {
-    mainQueue().post([name] { workspaceNotificationCenter().post(name); });
-}
 } // namespace
 
-X11WindowServer::X11WindowServer(X11Display& x11) : x11_(x11) {
-    Display* display = x11_.display();
-    if (!display)
+X11WindowServer::X11WindowServer(X11Display& x11, MainQueue& queue,
+                                 WorkspaceNotificationCenter& workspace)
+    : x11_(x11), queue_(queue), workspace_(workspace) {
+    if (!x11_.display())
         return;
     x11_.selectInput(x11_.root(), PropertyChangeMask | SubstructureNotifyMask);
     listener_ = x11_.addListener([this](XEvent& event) { handle(event); });
-    Window rootReturn, parent;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, x11_.root(), &rootReturn, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count; ++i)
-            consider(children[i]);
-        if (children)
-            XFree(children);
-    }
+    for (auto window : x11_.topLevels())
+        consider(window);
     readClientList();
     readDesktops();
     readActiveWindow();
@@ -46,6 +34,11 @@ X11WindowServer::X11WindowServer(X11Display& x11) : x11_(x11) {
 X11WindowServer::~X11WindowServer() {
     if (listener_)
         x11_.removeListener(listener_);
+}
+
+void X11WindowServer::announce(const std::string& name) {
+    // The queue is destroyed before the centre, and drops what it has not run.
+    queue_.post([&workspace = workspace_, name] { workspace.post(name); });
 }
 
 void X11WindowServer::consider(Window window) {
@@ -70,20 +63,24 @@ void X11WindowServer::updateDock(Window window) {
     auto it = docks_.find(window);
     if (it == docks_.end())
         return;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(x11_.display(), window, &attributes)) {
+    auto place = x11_.place(window);
+    if (!place) {
         docks_.erase(it);
         return;
     }
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(x11_.display(), window, x11_.root(), 0, 0, &x, &y, &child);
-    it->second.native = {static_cast<double>(x), static_cast<double>(y),
-                         static_cast<double>(attributes.width),
-                         static_cast<double>(attributes.height)};
-    it->second.viewable = attributes.map_state == IsViewable;
+    it->second.native = {static_cast<double>(place->x), static_cast<double>(place->y),
+                         static_cast<double>(place->width), static_cast<double>(place->height)};
+    it->second.viewable = place->viewable;
+    it->second.topLevel = place->topLevel;
     auto desktop = x11_.cardinals(window, x11_.atom("_NET_WM_DESKTOP"), XA_CARDINAL);
     it->second.desktop = desktop && !desktop->empty() ? (*desktop)[0] & 0xFFFFFFFF : allDesktops;
+}
+
+std::optional<Window> X11WindowServer::dockHeldBy(Window topLevel) const {
+    for (auto& [window, dock] : docks_)
+        if (dock.topLevel == topLevel)
+            return window;
+    return std::nullopt;
 }
 
 void X11WindowServer::forget(Window window) {
@@ -102,11 +99,25 @@ void X11WindowServer::readClientList() {
 void X11WindowServer::readDesktops() {
     auto count = x11_.cardinals(x11_.root(), x11_.atom("_NET_NUMBER_OF_DESKTOPS"), XA_CARDINAL);
     auto current = x11_.cardinals(x11_.root(), x11_.atom("_NET_CURRENT_DESKTOP"), XA_CARDINAL);
-    desktopCount_ = count && !count->empty() ? std::optional((*count)[0]) : std::nullopt;
-    auto previous = currentDesktop_;
-    currentDesktop_ = current && !current->empty() ? std::optional((*current)[0]) : std::nullopt;
-    if (previous != currentDesktop_)
-        postWorkspace(activeSpaceChangedNotification);
+    std::optional<Desktops> desktops;
+    if (count && !count->empty() && current && !current->empty()) {
+        long total = (*count)[0] & 0xFFFFFFFF;
+        if (total > maximumDesktops && total != loggedDesktopCount_) {
+            loggedDesktopCount_ = total;
+            x11_.log().write("X11: _NET_NUMBER_OF_DESKTOPS is " + std::to_string(total) +
+                             "; only the first " + std::to_string(maximumDesktops) +
+                             " desktops count as Spaces");
+        }
+        total = std::min(total, maximumDesktops);
+        long shown = (*current)[0] & 0xFFFFFFFF;
+        // A current desktop that is not one of those counted tells nothing about Spaces.
+        if (shown < total)
+            desktops = Desktops{total, shown};
+    }
+    if (desktops == desktops_)
+        return;
+    desktops_ = desktops;
+    announce(activeSpaceChangedNotification);
 }
 
 void X11WindowServer::readActiveWindow() {
@@ -127,12 +138,12 @@ void X11WindowServer::readActiveWindow() {
     }
     if (pid != activePid_) {
         activePid_ = pid;
-        postWorkspace(applicationActivatedNotification);
+        announce(applicationActivatedNotification);
     }
     if (fullScreen != activeFullScreen_) {
         activeFullScreen_ = fullScreen;
         // Going full screen or back changes whether the Space shows a menu bar.
-        postWorkspace(activeSpaceChangedNotification);
+        announce(activeSpaceChangedNotification);
     }
 }
 
@@ -168,9 +179,22 @@ void X11WindowServer::handle(XEvent& event) {
         if (docks_.contains(event.xunmap.window))
             updateDock(event.xunmap.window);
         break;
-    case ConfigureNotify:
-        if (docks_.contains(event.xconfigure.window)) {
-            updateDock(event.xconfigure.window);
+    case ConfigureNotify: {
+        // A dock moves or restacks itself, or a window manager moves or restacks its frame.
+        auto dock = docks_.contains(event.xconfigure.window)
+                        ? std::optional(event.xconfigure.window)
+                        : dockHeldBy(event.xconfigure.window);
+        if (dock) {
+            updateDock(*dock);
+            if (dockStacking_)
+                dockStacking_();
+        }
+        break;
+    }
+    case ReparentNotify:
+        // A window manager has taken the dock into a frame, or given it back.
+        if (docks_.contains(event.xreparent.window)) {
+            updateDock(event.xreparent.window);
             if (dockStacking_)
                 dockStacking_();
         }
@@ -232,7 +256,7 @@ std::optional<PlistValue> X11WindowServer::copyWindowInfo(std::uint32_t option, 
 }
 
 std::optional<PlistValue> X11WindowServer::spacesOf(WindowID window) {
-    if (!desktopCount_ || *desktopCount_ <= 0)
+    if (!desktops_)
         return std::nullopt;
     auto bars = menuBars();
     auto bar = std::find_if(bars.begin(), bars.end(), [&](auto& b) { return b.id == window; });
@@ -243,7 +267,7 @@ std::optional<PlistValue> X11WindowServer::spacesOf(WindowID window) {
     if (dock != docks_.end() && dock->second.desktop != allDesktops) {
         spaces.push_back(PlistValue::integer(dock->second.desktop + 1));
     } else {
-        for (long d = 0; d < *desktopCount_; ++d)
+        for (long d = 0; d < desktops_->count; ++d)
             spaces.push_back(PlistValue::integer(d + 1));
     }
     return PlistValue::array(std::move(spaces));
@@ -255,9 +279,9 @@ WindowServerSymbol X11WindowServer::lookupSymbol(std::string_view name) {
     if (name == "CGSCopySpaces")
         return CopySpacesFunction([this](ConnectionID, std::uint32_t) -> std::optional<PlistValue> {
             // Space identifiers are desktop numbers plus one.
-            if (!currentDesktop_)
+            if (!desktops_)
                 return std::nullopt;
-            return PlistValue::array({PlistValue::integer(*currentDesktop_ + 1)});
+            return PlistValue::array({PlistValue::integer(desktops_->current + 1)});
         });
     if (name == "CGSCopySpacesForWindows")
         return CopySpacesForWindowsFunction(
@@ -270,7 +294,7 @@ WindowServerSymbol X11WindowServer::lookupSymbol(std::string_view name) {
             });
     if (name == "CGSIsMenuBarVisibleOnSpace")
         return IsMenuBarVisibleOnSpaceFunction([this](ConnectionID, SpaceID space) {
-            bool current = currentDesktop_ && space == static_cast<SpaceID>(*currentDesktop_ + 1);
+            bool current = desktops_ && space == static_cast<SpaceID>(desktops_->current + 1);
             return current && activeFullScreen_ ? 0 : 1;
         });
     return {};

@@ -14,7 +14,6 @@
 #include "platform/linux/qt_screens.h"
 #include "platform/linux/x11_connection.h"
 #include "platform/linux/x11_window_server.h"
-#include "platform/main_queue.h"
 
 namespace platform::linux_desktop {
 
@@ -59,15 +58,17 @@ X11PanelPeer::X11PanelPeer(Panel& panel, X11WindowSystem& system)
     if (display) {
         syncQt();
         Window output = outputWindow();
-        long everyDesktop = 0xFFFFFFFF;
-        XChangeProperty(display, output, system_.x11().atom("_NET_WM_DESKTOP"), XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<unsigned char*>(&everyDesktop), 1);
-        XSetWindowAttributes attributes{};
-        attributes.override_redirect = True;
-        attributes.event_mask = ButtonPressMask;
-        input_ = XCreateWindow(display, system_.x11().root(), 0, 0, 1, 1, 0, 0, InputOnly,
-                               CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
-        XStoreName(display, input_, panelTitle);
+        system_.x11().checked("preparing a panel's windows", [&] {
+            long everyDesktop = 0xFFFFFFFF;
+            XChangeProperty(display, output, system_.x11().atom("_NET_WM_DESKTOP"), XA_CARDINAL, 32,
+                            PropModeReplace, reinterpret_cast<unsigned char*>(&everyDesktop), 1);
+            XSetWindowAttributes attributes{};
+            attributes.override_redirect = True;
+            attributes.event_mask = ButtonPressMask;
+            input_ = XCreateWindow(display, system_.x11().root(), 0, 0, 1, 1, 0, 0, InputOnly,
+                                   CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+            XStoreName(display, input_, panelTitle);
+        });
         // Nothing shows until the first paint has shaped the window.
         if (system_.x11().hasShape() && !system_.x11().hasCompositingManager())
             applyShape({});
@@ -77,10 +78,9 @@ X11PanelPeer::X11PanelPeer(Panel& panel, X11WindowSystem& system)
 
 X11PanelPeer::~X11PanelPeer() {
     system_.remove(this);
-    if (input_ != None && system_.x11().display()) {
-        XDestroyWindow(system_.x11().display(), input_);
-        XFlush(system_.x11().display());
-    }
+    if (input_ != None && system_.x11().display())
+        system_.x11().checked("removing a panel's input window",
+                              [&] { XDestroyWindow(system_.x11().display(), input_); });
     widget_.reset();
 }
 
@@ -96,11 +96,12 @@ void X11PanelPeer::place() {
     widget_->setGeometry(rounded);
     if (Display* display = system_.x11().display(); display && input_ != None) {
         double ratio = desktop::pixelRatio();
-        XMoveResizeWindow(display, input_, static_cast<int>(std::lround(rounded.x() * ratio)),
-                          static_cast<int>(std::lround(rounded.y() * ratio)),
-                          static_cast<unsigned>(std::lround(rounded.width() * ratio)),
-                          static_cast<unsigned>(std::lround(rounded.height() * ratio)));
-        XFlush(display);
+        system_.x11().checked("moving a panel's input window", [&] {
+            XMoveResizeWindow(display, input_, static_cast<int>(std::lround(rounded.x() * ratio)),
+                              static_cast<int>(std::lround(rounded.y() * ratio)),
+                              static_cast<unsigned>(std::lround(rounded.width() * ratio)),
+                              static_cast<unsigned>(std::lround(rounded.height() * ratio)));
+        });
     }
 }
 
@@ -109,24 +110,28 @@ void X11PanelPeer::updateInput() {
     if (!display || input_ == None)
         return;
     bool wanted = panel_.isVisible() && !panel_.ignoresMouseEvents();
-    if (wanted && !inputMapped_) {
-        XMapRaised(display, input_);
-    } else if (!wanted && inputMapped_) {
-        XUnmapWindow(display, input_);
-    }
+    if (wanted == inputMapped_)
+        return;
+    system_.x11().checked(
+        wanted ? "showing a panel's input window" : "hiding a panel's input window", [&] {
+            if (wanted)
+                XMapRaised(display, input_);
+            else
+                XUnmapWindow(display, input_);
+        });
     inputMapped_ = wanted;
-    XFlush(display);
 }
 
 void X11PanelPeer::raise() {
     Display* display = system_.x11().display();
     if (!display || !panel_.isVisible())
         return;
-    XRaiseWindow(display, outputWindow());
-    orderChildren();
-    if (inputMapped_)
-        XRaiseWindow(display, input_);
-    XFlush(display);
+    system_.x11().checked("raising a panel", [&] {
+        XRaiseWindow(display, outputWindow());
+        orderChildren();
+        if (inputMapped_)
+            XRaiseWindow(display, input_);
+    });
 }
 
 void X11PanelPeer::orderChildren() {
@@ -192,9 +197,10 @@ void X11PanelPeer::applyShape(const std::vector<ShapeRect>& rectangles) {
     for (auto& r : rectangles)
         x.push_back({static_cast<short>(r.x), static_cast<short>(r.y),
                      static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)});
-    XShapeCombineRectangles(display, outputWindow(), ShapeBounding, 0, 0, x.data(),
-                            static_cast<int>(x.size()), ShapeSet, Unsorted);
-    XFlush(display);
+    system_.x11().checked("shaping a panel", [&] {
+        XShapeCombineRectangles(display, outputWindow(), ShapeBounding, 0, 0, x.data(),
+                                static_cast<int>(x.size()), ShapeSet, Unsorted);
+    });
     shape_ = rectangles;
     shaped_ = true;
 }
@@ -231,10 +237,10 @@ void X11PanelPeer::paint(QWidget& widget) {
         }
         applyShape(rectangles);
     } else if (shaped_) {
-        if (Display* display = system_.x11().display()) {
-            XShapeCombineMask(display, outputWindow(), ShapeBounding, 0, 0, None, ShapeSet);
-            XFlush(display);
-        }
+        if (Display* display = system_.x11().display())
+            system_.x11().checked("removing a panel's shape", [&] {
+                XShapeCombineMask(display, outputWindow(), ShapeBounding, 0, 0, None, ShapeSet);
+            });
         shaped_ = false;
         shape_.clear();
     }
@@ -259,7 +265,7 @@ void X11PanelPeer::handleButton(unsigned button, int x, int y) {
     double ratio = desktop::pixelRatio();
     MouseEvent mouse{{x / ratio, panel_.frame().height - y / ratio}};
     // The press may run a menu's own event loop; not from inside the X event dispatch.
-    mainQueue().post([weak, right, mouse] {
+    system_.queue().post([weak, right, mouse] {
         auto panel = weak.lock();
         if (!panel || !panel->isVisible() || panel->ignoresMouseEvents() || !panel->contentView())
             return;
@@ -270,8 +276,8 @@ void X11PanelPeer::handleButton(unsigned button, int x, int y) {
     });
 }
 
-X11WindowSystem::X11WindowSystem(X11Display& x11, X11WindowServer& server)
-    : x11_(x11), server_(server) {
+X11WindowSystem::X11WindowSystem(X11Display& x11, X11WindowServer& server, MainQueue& queue)
+    : x11_(x11), server_(server), queue_(queue) {
     server_.setDockStackingHandler([this] { restack(); });
     listener_ = x11_.addListener([this](XEvent& event) {
         if (event.type != ButtonPress)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/linux/x11_display.h"
+#include "platform/main_queue.h"
 #include "platform/ui/panel.h"
 
 class QWidget;
@@ -54,11 +55,12 @@ private:
 
 class X11WindowSystem : public WindowSystem {
 public:
-    X11WindowSystem(X11Display& x11, X11WindowServer& server);
+    X11WindowSystem(X11Display& x11, X11WindowServer& server, MainQueue& queue);
     ~X11WindowSystem() override;
     std::unique_ptr<PanelPeer> makePanelPeer(Panel& panel) override;
 
     X11Display& x11() { return x11_; }
+    MainQueue& queue() { return queue_; }
     void add(X11PanelPeer* peer) { peers_.push_back(peer); }
     void remove(X11PanelPeer* peer);
     X11PanelPeer* peerOf(const Panel& panel) const;
@@ -68,6 +70,7 @@ public:
 private:
     X11Display& x11_;
     X11WindowServer& server_;
+    MainQueue& queue_;
     std::vector<X11PanelPeer*> peers_;
     std::uint64_t listener_ = 0;
 };

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/notification_center.h"
-
 namespace platform::sim {
 
 void SimScreens::setFrames(std::vector<Rect> frames) {
     frames_ = std::move(frames);
-    notificationCenter().post(screenParametersChangedNotification);
+    center_.post(screenParametersChangedNotification);
 }
 
 namespace {

@@ -11,18 +11,22 @@
 #include "platform/desktop/screens.h"
 #include "platform/desktop/window_server.h"
 #include "platform/files/volumes.h"
+#include "platform/notification_center.h"
 
 namespace platform::sim {
 
-// Screens set by the test; changing them posts the screen-parameters notification.
+// Screens set by the test; changing them posts the screen-parameters notification on the given
+// centre.
 class SimScreens : public Screens {
 public:
+    explicit SimScreens(NotificationCenter& center) : center_(center) {}
     std::vector<Rect> frames() const override { return frames_; }
     double backingScaleFactor() const override { return scale_; }
     void setFrames(std::vector<Rect> frames);
     void setBackingScaleFactor(double scale) { scale_ = scale; }
 
 private:
+    NotificationCenter& center_;
     std::vector<Rect> frames_{{0, 0, 1512, 982}};
     double scale_ = 1;
 };

@@ -11,22 +11,28 @@
 
 namespace platform::sim {
 
-// A layout as a table: the unshifted text of each key. Keys not in the table type nothing;
-// keys in `failing` cannot be translated.
+// A layout as tables: the unshifted and the shifted text of each key. Keys not in a table type
+// nothing; keys in `failing` cannot be translated. The keypad's digit keys type their digit
+// while Num Lock is on and Shift is not held, and nothing otherwise.
 class SimKeyLayout : public KeyLayout {
 public:
     explicit SimKeyLayout(std::map<std::uint16_t, std::string> texts,
-                          std::set<std::uint16_t> failing = {});
+                          std::set<std::uint16_t> failing = {},
+                          std::map<std::uint16_t, std::string> shiftedTexts = {},
+                          bool numLock = false);
     std::expected<std::string, Failure> unshiftedText(std::uint16_t keyCode) const override;
+    std::expected<std::string, Failure> typedText(std::uint16_t keyCode, bool shift) const override;
 
     // The layouts of a PC keyboard, by key position: US, German (QWERTZ), French (AZERTY).
-    static std::shared_ptr<const SimKeyLayout> us();
-    static std::shared_ptr<const SimKeyLayout> german();
-    static std::shared_ptr<const SimKeyLayout> french();
+    static std::shared_ptr<const SimKeyLayout> us(bool numLock = false);
+    static std::shared_ptr<const SimKeyLayout> german(bool numLock = false);
+    static std::shared_ptr<const SimKeyLayout> french(bool numLock = false);
 
 private:
     std::map<std::uint16_t, std::string> texts_;
     std::set<std::uint16_t> failing_;
+    std::map<std::uint16_t, std::string> shiftedTexts_;
+    bool numLock_;
 };
 
 // The selected input source, US at the start. A test selects another one; the change is

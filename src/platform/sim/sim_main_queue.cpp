@@ -140,6 +140,11 @@ void SimBackgroundQueue::run(Task task) {
     tasks_.push_back(std::move(task));
 }
 
+void SimBackgroundQueue::cancelAndWait() {
+    std::lock_guard lock(mutex_);
+    tasks_.clear();
+}
+
 int SimBackgroundQueue::runPending() {
     int count = 0;
     for (;;) {

@@ -49,6 +49,8 @@ private:
 class SimBackgroundQueue : public BackgroundQueue {
 public:
     void run(Task task) override;
+    // Nothing runs but what the test runs: drops the queued tasks.
+    void cancelAndWait() override;
     int runPending();
     // Runs the task queued last, before those queued earlier; false when none is queued.
     bool runNewest();

@@ -1,8 +1,5 @@
 #include "platform/sim/sim_metadata_index.h"
 
-#include "platform/clock.h"
-#include "platform/main_queue.h"
-
 namespace platform::sim {
 
 class SimMetadataIndex::Query : public GatheringMetadataQuery,
@@ -22,7 +19,7 @@ public:
             return true;
         }
         std::weak_ptr<Query> weak = weak_from_this();
-        mainQueue().post([weak] {
+        sim.queue_.post([weak] {
             if (auto query = weak.lock())
                 query->gather();
         });
@@ -42,7 +39,7 @@ public:
             return;
         auto& sim = **index;
         std::vector<std::optional<MetadataItem>> results;
-        for (auto& item : select(sim.items, wallNow()))
+        for (auto& item : select(sim.items, sim.clock_.wallNow()))
             results.emplace_back(std::move(item));
         for (auto position : sim.nonItemsAt)
             if (position <= results.size())
@@ -58,7 +55,8 @@ private:
     bool started_ = false;
 };
 
-SimMetadataIndex::SimMetadataIndex() : self_(std::make_shared<SimMetadataIndex*>(this)) {}
+SimMetadataIndex::SimMetadataIndex(MainQueue& queue, const Clock& clock)
+    : queue_(queue), clock_(clock), self_(std::make_shared<SimMetadataIndex*>(this)) {}
 
 SimMetadataIndex::~SimMetadataIndex() = default;
 

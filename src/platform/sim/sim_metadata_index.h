@@ -4,16 +4,18 @@
 #include <set>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/files/metadata_query.h"
+#include "platform/main_queue.h"
 
 namespace platform::sim {
 
 // A metadata index over a table of items that the test writes. A started query finishes its
-// gathering in a main-queue task, at the virtual wall clock's time, unless the test holds the
-// gathering; then it finishes when the test releases it.
+// gathering in a task on its system's main queue, at the time of its system's wall clock, unless
+// the test holds the gathering; then it finishes when the test releases it.
 class SimMetadataIndex : public MetadataIndex {
 public:
-    SimMetadataIndex();
+    SimMetadataIndex(MainQueue& queue, const Clock& clock);
     ~SimMetadataIndex() override;
     std::shared_ptr<MetadataQuery> makeQuery() override;
 
@@ -43,6 +45,8 @@ public:
     class Query;
 
 private:
+    MainQueue& queue_;
+    const Clock& clock_;
     std::shared_ptr<SimMetadataIndex*> self_;
     std::vector<std::weak_ptr<Query>> held_;
     std::vector<std::weak_ptr<Query>> all_;

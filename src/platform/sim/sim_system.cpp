@@ -25,6 +25,8 @@
 #include "platform/sim/sim_menus.h"
 #include "platform/sim/sim_metadata_index.h"
 #include "platform/sim/sim_network_interfaces.h"
+#include "platform/sim/sim_open_panels.h"
+#include "platform/sim/sim_pane_lookup.h"
 #include "platform/sim/sim_rich_text.h"
 #include "platform/sim/sim_running_applications.h"
 #include "platform/sim/sim_script_runner.h"
@@ -51,7 +53,7 @@ SimSystem::SimSystem() {
     provide<FileResources>(std::make_unique<SimFileResources>());
     provide<HotKeys>(std::make_unique<SimHotKeys>());
     provide<KeyboardInput>(std::make_unique<SimKeyboardInput>(get<SimMainQueue>()));
-    provide<Screens>(std::make_unique<SimScreens>());
+    provide<Screens>(std::make_unique<SimScreens>(get<NotificationCenter>()));
     provide<WindowServer>(std::make_unique<SimWindowServer>());
     provide<WindowSystem>(std::make_unique<SimWindowSystem>());
     provide<Pointer>(std::make_unique<SimPointer>());
@@ -60,7 +62,7 @@ SimSystem::SimSystem() {
     provide<DesktopEntries>(std::make_unique<SimDesktopEntries>());
     provide<RunningApplications>(std::make_unique<SimRunningApplications>());
     provide<Accessibility>(std::make_unique<SimAccessibility>());
-    provide<MetadataIndex>(std::make_unique<SimMetadataIndex>());
+    provide<MetadataIndex>(std::make_unique<SimMetadataIndex>(get<SimMainQueue>(), clock));
     provide<NetworkInterfaces>(std::make_unique<SimNetworkInterfaces>());
     provide<SymbolImages>(
         std::make_unique<SymbolImages>(std::filesystem::path(REVELA_SIM_RESOURCES) / "symbols"));
@@ -75,7 +77,7 @@ SimSystem::SimSystem() {
     provide<LocaleSettings>(std::make_unique<SimLocaleSettings>());
     auto& application = provide<Application>(std::make_unique<SimApplication>());
     provide<Fonts>(std::make_unique<SimFonts>());
-    provide<Workspace>(std::make_unique<SimWorkspace>());
+    provide<Workspace>(std::make_unique<SimWorkspace>(get<SimMainQueue>()));
     provide<MenuSystem>(std::make_unique<SimMenuSystem>());
     provide<UserNotificationCenter>(std::make_unique<SimUserNotificationCenter>(application));
     provide<SoftwareUpdate>(std::make_unique<SimSoftwareUpdate>());
@@ -85,6 +87,8 @@ SimSystem::SimSystem() {
     provide<ImageFiles>(std::make_unique<SimImageFiles>());
     provide<StatusBar>(std::make_unique<SimStatusBar>());
     provide<SingleInstance>(std::make_unique<SimSingleInstance>());
+    provide<OpenPanels>(std::make_unique<SimOpenPanels>(get<SimMainQueue>()));
+    provide<PaneLookup>(std::make_unique<SimPaneLookup>());
 }
 
 SimSystem::~SimSystem() {

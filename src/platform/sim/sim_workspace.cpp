@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/main_queue.h"
-
 namespace platform::sim {
 
-SimWorkspace::SimWorkspace() : defaultFileIcon(makeIcon(32, 2)) {
+SimWorkspace::SimWorkspace(MainQueue& queue) : defaultFileIcon(makeIcon(32, 2)), queue_(queue) {
     namedImages[NamedImage::computer] = makeIcon(32, 2, 40);
     namedImages[NamedImage::network] = makeIcon(32, 2, 60);
 }
@@ -26,7 +24,7 @@ void SimWorkspace::finish(const std::string& key, Completion completion) {
     if (auto it = failures.find(key); it != failures.end())
         failure = it->second;
     if (completion)
-        mainQueue().post([completion = std::move(completion), failure] { completion(failure); });
+        queue_.post([completion = std::move(completion), failure] { completion(failure); });
 }
 
 void SimWorkspace::openURL(const Url& url, Completion completion) {

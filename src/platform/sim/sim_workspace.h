@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/desktop/workspace.h"
+#include "platform/main_queue.h"
 
 namespace platform::sim {
 
@@ -14,7 +15,8 @@ namespace platform::sim {
 // revealing fail with the text the test set for the URL; their completion is posted.
 class SimWorkspace : public Workspace {
 public:
-    SimWorkspace();
+    // Completions run on the given main queue, its system's.
+    explicit SimWorkspace(MainQueue& queue);
 
     void openURL(const Url& url, Completion completion) override;
     void activateFileViewerSelectingURLs(const std::vector<Url>& urls,
@@ -63,6 +65,7 @@ public:
 
 private:
     void finish(const std::string& key, Completion completion);
+    MainQueue& queue_;
 };
 
 } // namespace platform::sim

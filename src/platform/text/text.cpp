@@ -121,6 +121,16 @@ bool isWhiteSpace(std::string_view text) {
     return true;
 }
 
+bool startsWithLetterNumberPunctuationOrSymbol(std::string_view text) {
+    auto value = fromUtf8(text);
+    if (value.length() == 0)
+        return false;
+    UChar32 c = value.char32At(0);
+    return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) ||
+           u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE ||
+           (U_GET_GC_MASK(c) & (U_GC_P_MASK | U_GC_S_MASK)) != 0;
+}
+
 std::string trimWhiteSpace(std::string_view text) {
     auto value = fromUtf8(text);
     int32_t start = 0;

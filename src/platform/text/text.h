@@ -30,6 +30,10 @@ bool isWhiteSpace(std::string_view text);
 // Removes White_Space code points from both ends.
 std::string trimWhiteSpace(std::string_view text);
 
+// Whether the first code point is alphabetic, numeric (any numeric type), punctuation (general
+// category P) or a symbol (S); false for the empty text.
+bool startsWithLetterNumberPunctuationOrSymbol(std::string_view text);
+
 bool isValidUtf8(std::string_view bytes);
 // Decodes bytes as UTF-8, putting U+FFFD in place of every invalid sequence.
 std::string lossyUtf8(std::string_view bytes);

@@ -47,3 +47,28 @@ TEST(TransferItem, URLIsTheFirstOfTheListSkippingComments) {
     }
     EXPECT_EQ(TransferItem().url(), std::nullopt);
 }
+
+TEST(TransferItem, APasteboardGivesOneItemForItsOwnDataAndOneForEachURL) {
+    std::vector<TransferItem::Representation> pasteboard{
+        {"application/x-thing", "{}"},
+        {"text/uri-list", "# from a file manager\r\nfile:///a.txt\r\nfile:///b%20c/\r\n"},
+        {"text/plain", "/a.txt"},
+        {"application/x-thing", "{ignored}"},
+    };
+    auto items = platform::transferItemsFromPasteboard(pasteboard);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].representations(),
+              (std::vector<TransferItem::Representation>{{"application/x-thing", "{}"},
+                                                         {"text/plain", "/a.txt"}}));
+    EXPECT_EQ(items[1].url(), Url::fileURLWithPath("/a.txt"));
+    EXPECT_EQ(items[2].url(), Url::fileURLWithPath("/b c/"));
+    EXPECT_TRUE(platform::transferItemsFromPasteboard({}).empty());
+    EXPECT_TRUE(platform::transferItemsFromPasteboard({{"text/uri-list", "# none\r\n"}}).empty());
+
+    // And back: the other representations first, every URL in one list.
+    EXPECT_EQ(platform::pasteboardRepresentations(items),
+              (std::vector<TransferItem::Representation>{
+                  {"application/x-thing", "{}"},
+                  {"text/plain", "/a.txt"},
+                  {"text/uri-list", "file:///a.txt\r\nfile:///b%20c/\r\n"}}));
+}

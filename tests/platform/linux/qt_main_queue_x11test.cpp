@@ -1,4 +1,5 @@
 #include <atomic>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/main_queue.h"
@@ -35,4 +36,27 @@ TEST(QtMainQueue, DelayedPostWaitsAtLeastItsDelay) {
     platform::mainQueue().postAfter(30ms, [&] { ran = true; });
     ASSERT_TRUE(pumpEventsUntil([&] { return ran; }));
     EXPECT_GE(platform::steadyNow() - start, 30ms);
+}
+
+// When the program quits, the system waits for the background task that runs, drops what it
+// queues meanwhile and what it posts to the main queue, and only then lets its facilities go.
+TEST(QtMainQueue, AtQuitTheSystemWaitsForItsBackgroundWorkAndDropsItsResults) {
+    std::atomic<bool> started{false}, finished{false}, followed{false}, posted{false};
+    {
+        OwnLinuxSystem own;
+        platform::background().run([&] {
+            started = true;
+            std::this_thread::sleep_for(300ms);
+            platform::background().run([&] { followed = true; });
+            platform::mainQueue().post([&] { posted = true; });
+            finished = true;
+        });
+        while (!started)
+            std::this_thread::sleep_for(1ms);
+        own.quit();
+        EXPECT_TRUE(finished);
+    }
+    pumpEventsFor(300ms);
+    EXPECT_FALSE(followed);
+    EXPECT_FALSE(posted);
 }

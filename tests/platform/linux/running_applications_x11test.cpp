@@ -3,7 +3,6 @@
 
 #include "platform/desktop/running_applications.h"
 #include "support/helper_process.h"
-#include "support/openbox_session.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_data.h"
@@ -18,9 +17,8 @@ namespace {
 // Windows of helper processes under Openbox, with desktop entries in a temporary data folder.
 class RunningApplicationsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { openbox_ = std::make_unique<OpenboxSession>(); }
-    static void TearDownTestSuite() { openbox_.reset(); }
-    static inline std::unique_ptr<OpenboxSession> openbox_;
+    // A real window manager keeps the client list and carries out the requests.
+    void SetUp() override { REVELA_NEEDS_USER_DESKTOP(); }
 
     RunningApplicationsTest()
         : dataHome_("XDG_DATA_HOME", (root_.path() / "data").string()),

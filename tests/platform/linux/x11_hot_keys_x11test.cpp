@@ -1,4 +1,5 @@
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -101,6 +102,8 @@ TEST_F(X11HotKeysTest, FiresWhileAWindowOfTheProgramHasTheFocus) {
     QWidget window;
     window.resize(200, 100);
     window.show();
+    // A window manager maps the window only once it has framed it.
+    ASSERT_TRUE(pumpEventsUntil([&] { return window.windowHandle()->isExposed(); }));
     ASSERT_EQ(runX11Command("xdotool windowfocus --sync " + std::to_string(window.winId())), 0);
     ASSERT_TRUE(pumpEventsUntil([&] { return window.isActiveWindow(); }));
 

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <xcb/xcb.h>
 // xcb/xkb.h names a field "explicit", which C++ reserves.
 #define explicit explicit_
@@ -45,9 +46,9 @@ private:
     platform::NotificationCenter::Observation observation_;
 };
 
-} // namespace
-
-TEST_F(X11KeyboardInputTest, SimulatedLayoutsTypeWhatTheServersLayoutsType) {
+// Selects each of the three layouts on the server and hands it over with its simulated twin.
+void forEachLayout(
+    const std::function<void(const platform::KeyLayout&, const SimKeyLayout&)>& compare) {
     struct Case {
         const char* name;
         std::shared_ptr<const SimKeyLayout> simulated;
@@ -59,9 +60,17 @@ TEST_F(X11KeyboardInputTest, SimulatedLayoutsTypeWhatTheServersLayoutsType) {
         ASSERT_EQ(runX11Command(std::string("setxkbmap ") + name), 0);
         auto real = platform::keyboardInput().currentKeyLayout();
         ASSERT_NE(real, nullptr);
-        for (std::uint16_t code = 0; code < 128; ++code)
-            EXPECT_EQ(textOf(*real, code), textOf(*simulated, code)) << "key " << code;
+        compare(*real, *simulated);
     }
+}
+
+} // namespace
+
+TEST_F(X11KeyboardInputTest, SimulatedLayoutsTypeWhatTheServersLayoutsType) {
+    forEachLayout([](const platform::KeyLayout& real, const SimKeyLayout& simulated) {
+        for (std::uint16_t code = 0; code < 128; ++code)
+            EXPECT_EQ(textOf(real, code), textOf(simulated, code)) << "key " << code;
+    });
 }
 
 TEST_F(X11KeyboardInputTest, NewKeymapIsAnnouncedOnceItIsInPlace) {
@@ -88,4 +97,25 @@ TEST_F(X11KeyboardInputTest, GroupSwitchIsAnnouncedAndChangesTheLayout) {
     EXPECT_EQ(textOf(*platform::keyboardInput().currentKeyLayout(), 16), "z");
     lockGroup(0);
     EXPECT_TRUE(pumpEventsUntil([&] { return changes_ > 1; }));
+}
+
+TEST_F(X11KeyboardInputTest, TypedTextsFollowShiftAndNumLockAsTheSimulatedLayoutsSay) {
+    forEachLayout([](const platform::KeyLayout& real, const SimKeyLayout& simulated) {
+        for (std::uint16_t code = 0; code <= 50; ++code)
+            for (bool shift : {false, true})
+                EXPECT_EQ(real.typedText(code, shift).value_or("?"),
+                          simulated.typedText(code, shift).value_or("!"))
+                    << "key " << code << (shift ? " with Shift" : "");
+    });
+    // The keypad's digits follow Num Lock as it stands.
+    ASSERT_EQ(runX11Command("setxkbmap us"), 0);
+    EXPECT_EQ(platform::keyboardInput().currentKeyLayout()->typedText(83, false).value_or("?"), "");
+    ASSERT_EQ(runX11Command("xdotool key Num_Lock"), 0);
+    pumpEventsFor(100ms);
+    auto locked = platform::keyboardInput().currentKeyLayout();
+    EXPECT_EQ(locked->typedText(83, false).value_or("?"), "1");
+    EXPECT_EQ(locked->typedText(83, true).value_or("?"), "");
+    EXPECT_EQ(SimKeyLayout::us(true)->typedText(83, false).value_or("?"), "1");
+    ASSERT_EQ(runX11Command("xdotool key Num_Lock"), 0);
+    pumpEventsFor(100ms);
 }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "support/helper_process.h"
-#include "support/openbox_session.h"
 #include "support/reporting_daemon.h"
 #include "support/temp_dir.h"
 #include "support/test_data.h"
@@ -30,17 +29,12 @@ public:
             startReportingDaemon({"dbus-daemon", "--session", "--nofork", "--print-address={fd}"},
                                  "install dbus-daemon");
         setenv("DBUS_SESSION_BUS_ADDRESS", bus_.line.c_str(), 1);
-        openbox_ = std::make_unique<OpenboxSession>();
     }
-    void TearDown() override {
-        openbox_.reset();
-        stopReportingDaemon(bus_);
-    }
+    void TearDown() override { stopReportingDaemon(bus_); }
 
 private:
     std::unique_ptr<TempDir> runtime_;
     ReportingDaemon bus_;
-    std::unique_ptr<OpenboxSession> openbox_;
 };
 
 [[maybe_unused]] auto* const environment =
@@ -49,6 +43,8 @@ private:
 // A GTK 3 window with a three-tab notebook and a Window menu, read over AT-SPI.
 class AtspiWindowsTest : public ::testing::Test {
 protected:
+    void SetUp() override { REVELA_NEEDS_USER_DESKTOP(); }
+
     void open(const std::vector<std::string>& titles) {
         std::vector<std::string> argv{"/usr/bin/python3",
                                       testDataPath("support/tools/gtk_windows.py"), "--notebook"};

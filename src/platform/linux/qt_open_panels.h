@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/ui/open_panel.h"
+
+namespace platform::linux_desktop {
+
+// Open panels as Qt's own file dialog: window-modal on the active window, else free-standing
+// and raised. A folder that is chosen with files allowed too is taken as chosen, not entered.
+class QtOpenPanels : public OpenPanels {
+public:
+    void begin(const OpenPanel& panel, Completion completion) override;
+};
+
+} // namespace platform::linux_desktop

@@ -1,0 +1,73 @@
+#include "settings/views/settings_window.h"
+
+#include <QCoreApplication>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "settings/views/general_settings_tab_widget.h"
+#include "settings/views/menu_editor_widget.h"
+
+namespace settings::views {
+
+SettingsWindow::SettingsWindow(model::MenuStore& store, QWidget* parent)
+    : QWidget(parent), view_(store), tabs_(new QTabWidget(this)) {
+    setWindowTitle(QCoreApplication::translate("PomodeckRevela", "Pomodeck Revela Settings"));
+    // The General tab's state is made when it first shows, as a tab's view state is.
+    generalPage_ = new QWidget(tabs_);
+    auto* pageLayout = new QVBoxLayout(generalPage_);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    menu_ = new MenuEditorWidget(store, tabs_);
+    qreal scale = devicePixelRatioF();
+    for (auto tab : SettingsView::tabs) {
+        QWidget* page = tab == SettingsTab::general ? generalPage_ : static_cast<QWidget*>(menu_);
+        tabs_->addTab(
+            page,
+            symbolIcon(settingsTabSymbol(tab), 16, palette().color(QPalette::WindowText), scale),
+            shown(settingsTabLabel(tab)));
+    }
+    tabs_->setFixedSize(static_cast<int>(SettingsView::width),
+                        static_cast<int>(SettingsView::height));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tabs_, 0, Qt::AlignCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index < 0 || static_cast<std::size_t>(index) >= SettingsView::tabs.size())
+            return;
+        view_.setSelection(SettingsView::tabs[static_cast<std::size_t>(index)]);
+        if (SettingsView::tabs[static_cast<std::size_t>(index)] == SettingsTab::general)
+            generalTab();
+    });
+    follower_ = ChangeFollower([this] { (void)view_.selection(); },
+                               [this] {
+                                   auto index = view_.selection() == SettingsTab::general ? 0 : 1;
+                                   if (tabs_->currentIndex() != index)
+                                       tabs_->setCurrentIndex(index);
+                               });
+    tabs_->setCurrentIndex(view_.selection() == SettingsTab::general ? 0 : 1);
+    if (view_.selection() == SettingsTab::general)
+        generalTab();
+}
+
+GeneralSettingsTabWidget* SettingsWindow::generalTab() {
+    if (!general_) {
+        general_ =
+            new GeneralSettingsTabWidget(std::make_unique<GeneralSettingsTab>(), generalPage_);
+        generalPage_->layout()->addWidget(general_);
+    }
+    return general_;
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+std::unique_ptr<SettingsWindow> makeSettingsWindow(model::MenuStore& store) {
+    return std::make_unique<SettingsWindow>(store);
+}
+
+void showSettingsWindow(SettingsWindow& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace settings::views
