@@ -12,6 +12,7 @@
 #include "platform/linux/linux_system.h"
 #include "support/helper_process.h"
 #include "support/temp_dir.h"
+#include "support/test_data.h"
 #include "support/user_desktop.h"
 #include "support/x_server.h"
 
@@ -43,6 +44,8 @@ BENCHMARK(wmctrl)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // The desktop's configuration and the window helper are the tests' own.
+    setenv("REVELA_TEST_DATA", REVELA_SOURCE_DIR "/tests", 0);
     XServer server;
     TempDir config;
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
@@ -57,7 +60,7 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<HelperProcess>> helpers;
     for (int p = 0; p < 20; ++p) {
         std::vector<std::string> argv{"/usr/bin/python3",
-                                      REVELA_SOURCE_DIR "/tests/support/tools/gtk_windows.py"};
+                                      testDataPath("support/tools/gtk_windows.py")};
         for (int w = 0; w < 10; ++w)
             argv.push_back("Process " + std::to_string(p) + " window " + std::to_string(w));
         helpers.push_back(std::make_unique<HelperProcess>(
