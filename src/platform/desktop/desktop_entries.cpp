@@ -56,18 +56,35 @@ const DesktopEntry* matchDesktopEntry(const std::vector<DesktopEntry>& entries,
     return nullptr;
 }
 
+RecordedApplicationIndex::RecordedApplicationIndex(const std::vector<DesktopEntry>& entries) {
+    for (auto& entry : entries) {
+        if (auto identifier = entry.identifier(); !identifier.empty())
+            identifiers_.emplace(std::move(identifier), &entry);
+        if (entry.executable && !entry.executable->empty())
+            executables_.emplace(*entry.executable, &entry);
+    }
+}
+
+const DesktopEntry* RecordedApplicationIndex::byName(std::string_view name) const {
+    auto it = identifiers_.find(std::string(name));
+    return it == identifiers_.end() ? nullptr : it->second;
+}
+
+const DesktopEntry*
+RecordedApplicationIndex::byProgram(const std::optional<std::string>& program) const {
+    if (!program)
+        return nullptr;
+    auto it = executables_.find(*program);
+    return it == executables_.end() ? nullptr : it->second;
+}
+
 const DesktopEntry* matchRecordedApplication(const std::vector<DesktopEntry>& entries,
                                              std::string_view name,
                                              const std::optional<std::string>& program) {
-    if (!name.empty())
-        for (auto& entry : entries)
-            if (entry.identifier() == name)
-                return &entry;
-    if (program && !program->empty())
-        for (auto& entry : entries)
-            if (entry.executable == program)
-                return &entry;
-    return nullptr;
+    RecordedApplicationIndex index(entries);
+    if (auto* entry = index.byName(name))
+        return entry;
+    return index.byProgram(program);
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -54,7 +55,18 @@ const DesktopEntry* matchDesktopEntry(const std::vector<DesktopEntry>& entries,
                                       const std::optional<std::string>& executable);
 
 // The entry of a recently-used list's application record: the entry whose ID (without
-// ".desktop") is the recorded name, else one that runs the recorded program.
+// ".desktop") is the recorded name, else one that runs the recorded program; the first in list
+// order wins each test. The index answers many records after one pass over the entries.
+class RecordedApplicationIndex {
+public:
+    explicit RecordedApplicationIndex(const std::vector<DesktopEntry>& entries);
+    const DesktopEntry* byName(std::string_view name) const;
+    const DesktopEntry* byProgram(const std::optional<std::string>& program) const;
+
+private:
+    std::unordered_map<std::string, const DesktopEntry*> identifiers_;
+    std::unordered_map<std::string, const DesktopEntry*> executables_;
+};
 const DesktopEntry* matchRecordedApplication(const std::vector<DesktopEntry>& entries,
                                              std::string_view name,
                                              const std::optional<std::string>& program);

@@ -17,7 +17,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 // clang-format on
-#include <xcb/res.h>
 
 #include "platform/desktop/screens.h"
 #include "platform/files/file_contents.h"
@@ -29,7 +28,9 @@
 #include "platform/linux/gio/gio_launching.h"
 #include "platform/linux/gio/xdg_desktop_entries.h"
 #include "platform/linux/qt_images.h"
+#include "platform/linux/x11_clients.h"
 #include "platform/linux/x11_display.h"
+#include "platform/linux/x11_running_applications.h"
 #include "platform/system.h"
 #include "platform/text/path_text.h"
 #include "platform/text/text.h"
@@ -43,7 +44,6 @@ constexpr std::string_view settingsApplicationPath = "/System/Applications/Syste
 constexpr std::string_view noSuchApplication = "This system has no such application.";
 // An Icon key's file, and other clients' properties, are read only up to these sizes.
 constexpr std::size_t maximumIconFileSize = 1 << 20;
-constexpr long maximumClassLongs = 256;
 constexpr int iconPoints = 16;
 
 bool isSettingsURL(const Url& url) {
@@ -55,64 +55,7 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-// WM_CLASS: the instance and the class, each up to its NUL, decoded lossily.
-std::optional<WindowClass> windowClass(X11Display& x11, unsigned long window) {
-    Atom type;
-    int format;
-    unsigned long count, remaining;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(x11.display(), window, XA_WM_CLASS, 0, maximumClassLongs, False,
-                           XA_STRING, &type, &format, &count, &remaining, &data) != Success ||
-        type != XA_STRING || format != 8 || !data) {
-        if (data)
-            XFree(data);
-        return std::nullopt;
-    }
-    std::string bytes(reinterpret_cast<const char*>(data), count);
-    XFree(data);
-    auto split = bytes.find('\0');
-    WindowClass made;
-    made.instance = text::lossyUtf8(bytes.substr(0, split));
-    if (split != std::string::npos) {
-        auto rest = bytes.substr(split + 1);
-        made.className = text::lossyUtf8(rest.substr(0, rest.find('\0')));
-    }
-    return made;
-}
-
-std::optional<std::string> processExecutable(std::int32_t pid) {
-    std::error_code error;
-    auto target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-    if (error)
-        return std::nullopt;
-    return target.string();
-}
-
 } // namespace
-
-std::optional<std::int32_t> windowProcess(X11Display& x11, unsigned long window) {
-    if (!x11.display())
-        return std::nullopt;
-    xcb_connection_t* connection = XGetXCBConnection(x11.display());
-    xcb_res_client_id_spec_t spec{static_cast<std::uint32_t>(window),
-                                  XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto cookie = xcb_res_query_client_ids(connection, 1, &spec);
-    auto* reply = xcb_res_query_client_ids_reply(connection, cookie, nullptr);
-    if (!reply)
-        return std::nullopt;
-    std::optional<std::int32_t> pid;
-    for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem;
-         xcb_res_client_id_value_next(&it)) {
-        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-            xcb_res_client_id_value_value_length(it.data) >= 1) {
-            std::uint32_t value = *xcb_res_client_id_value_value(it.data);
-            if (value >= 1 && value <= 0x7FFFFFFF)
-                pid = static_cast<std::int32_t>(value);
-        }
-    }
-    std::free(reply);
-    return pid;
-}
 
 GioWorkspace::GioWorkspace(Services services)
     : services_(std::move(services)), context_(std::make_unique<QObject>()) {
@@ -369,26 +312,26 @@ std::optional<FrontmostApplication> GioWorkspace::frontmostApplication() {
     auto& x11 = services_.x11;
     if (!x11.display())
         return std::nullopt;
-    auto active = x11.cardinals(x11.root(), x11.atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
-    if (!active || active->empty() || (*active)[0] == 0)
+    if (!clients_)
+        clients_ =
+            std::make_unique<X11Clients>(XGetXCBConnection(x11.display()), x11.screenNumber());
+    auto active = clients_->readRoot().activeWindow;
+    if (!active || *active == 0)
         return std::nullopt;
-    auto window = static_cast<unsigned long>((*active)[0]);
-    auto pid = windowProcess(x11, window);
-    if (!pid)
+    auto read = clients_->read({&*active, 1}, X11Clients::process | X11Clients::windowClass);
+    if (read.empty() || !read.front().processIdentifier)
         return std::nullopt;
-    FrontmostApplication application;
-    application.processIdentifier = *pid;
-    auto windowClasses = windowClass(x11, window);
+    auto& client = read.front();
     std::vector<WindowClass> windows;
-    if (windowClasses)
-        windows.push_back(*windowClasses);
-    auto entries = services_.entries.entries();
-    if (auto* entry = matchDesktopEntry(entries, windows, processExecutable(*pid))) {
-        application.localizedName = entry->name;
-        application.bundleURL = Url::fileURLWithPath(entry->file, false);
-    } else if (windowClasses && !windowClasses->className.empty()) {
-        application.localizedName = windowClasses->className;
-    }
+    if (client.windowClass)
+        windows.push_back(*client.windowClass);
+    auto found =
+        processApplication(*client.processIdentifier, windows, services_.entries.entries());
+    FrontmostApplication application;
+    application.processIdentifier = *client.processIdentifier;
+    application.localizedName = found.name;
+    if (found.entry)
+        application.bundleURL = Url::fileURLWithPath(found.entry->file, false);
     return application;
 }
 

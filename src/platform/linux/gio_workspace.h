@@ -19,6 +19,7 @@ class QObject;
 
 namespace platform::linux_desktop {
 
+class X11Clients;
 class X11Display;
 
 // The workspace on GIO, the icon theme, the file manager's D-Bus interface and the X server.
@@ -60,7 +61,8 @@ public:
     std::optional<ContentType> contentTypeWithTag(std::string_view tag,
                                                   std::string_view tagClass) override;
     std::optional<Image> namedImage(NamedImage name) override;
-    // The owner of the active window (_NET_ACTIVE_WINDOW), its process as the X server knows it.
+    // The owner of the active window (_NET_ACTIVE_WINDOW), its process as the X server knows it,
+    // named and found as running applications are.
     std::optional<FrontmostApplication> frontmostApplication() override;
     // SIGKILL; a failed kill is a refusal.
     bool forceTerminate(std::int32_t processIdentifier) override;
@@ -86,10 +88,7 @@ private:
     std::optional<std::vector<std::pair<std::string, std::string>>> specialFolders_;
     // Holds the replies awaited from the file manager, which go with it.
     std::unique_ptr<QObject> context_;
+    std::unique_ptr<X11Clients> clients_;
 };
-
-// The process that owns a window, as the X server knows it (X-Resource client ids); none when it
-// cannot tell.
-std::optional<std::int32_t> windowProcess(X11Display& x11, unsigned long window);
 
 } // namespace platform::linux_desktop

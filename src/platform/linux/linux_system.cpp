@@ -19,6 +19,7 @@
 #include "platform/linux/gio/xdg_desktop_entries.h"
 #include "platform/linux/gio_workspace.h"
 #include "platform/linux/ifaddrs_network_interfaces.h"
+#include "platform/linux/linux_accessibility.h"
 #include "platform/linux/linux_home_directory.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/linux/linux_script_runner.h"
@@ -40,8 +41,10 @@
 #include "platform/linux/x11_hot_keys.h"
 #include "platform/linux/x11_keyboard_input.h"
 #include "platform/linux/x11_pointer.h"
+#include "platform/linux/x11_running_applications.h"
 #include "platform/linux/x11_window_server.h"
 #include "platform/linux/x11_window_system.h"
+#include "platform/linux/xbel_metadata_index.h"
 #include "platform/linux/xdg_login_items.h"
 #include "platform/notification_center.h"
 #include "platform/text/date_format.h"
@@ -90,7 +93,10 @@ LinuxSystem::LinuxSystem() {
     provide<LoginItems>(std::make_unique<XdgLoginItems>());
     provide<Volumes>(std::make_unique<MountTableVolumes>());
     auto& entries = provide<DesktopEntries>(std::make_unique<XdgDesktopEntries>());
+    provide<MetadataIndex>(std::make_unique<XbelMetadataIndex>("", entries));
     provide<NetworkInterfaces>(std::make_unique<IfaddrsNetworkInterfaces>());
+    provide<RunningApplications>(std::make_unique<X11RunningApplications>(x11, entries));
+    provide<Accessibility>(std::make_unique<LinuxAccessibility>(x11));
     provide<SymbolImages>(std::make_unique<SymbolImages>(resourcesFolder() / "symbols"));
     auto& alerts = provide<AlertPresenter>(std::make_unique<QtAlertPresenter>());
     auto systemBus = [] { return QDBusConnection::systemBus(); };

@@ -24,6 +24,23 @@ TEST(MountInfo, ParsesMountPointsAndSourcesWithEscapes) {
     EXPECT_EQ(entries[2].source, "tmpfs");
 }
 
+TEST(MountInfo, ParsesTypesAndBothOptionLists) {
+    auto table = platform::parseMountInfo(
+        "36 35 98:0 /mnt1 /mnt/my\\040disk rw,noatime master:1 - ext3 /dev/r\\134oot "
+        "rw,errors=continue\n"
+        "garbage line\n"
+        "37 35 98:0 / /x rw - fuse.sshfs host:/a\\054b rw,user_id=0\n");
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0].mountPoint, "/mnt/my disk");
+    EXPECT_EQ(table[0].source, "/dev/r\\oot");
+    EXPECT_EQ(table[0].type, "ext3");
+    EXPECT_EQ(table[0].options, "rw,noatime,rw,errors=continue");
+    EXPECT_TRUE(table[0].hasOption("errors"));
+    EXPECT_TRUE(table[0].hasOption("noatime"));
+    EXPECT_FALSE(table[0].hasOption("error"));
+    EXPECT_EQ(table[1].source, "host:/a,b");
+}
+
 class FileResourcesTest : public SimTest {
 protected:
     void SetUp() override {

@@ -88,8 +88,11 @@ std::optional<std::string> gvfsFolder(const std::vector<MountEntry>& table,
 }
 
 bool isLocalFileSystemType(std::string_view type) {
-    static constexpr std::array<std::string_view, 9> network = {
-        "nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "davfs", "fuse.davfs2", "afs"};
+    // GVfs's FUSE folder holds network locations among others; what lies in it is judged by
+    // its own name (isLocalGvfsLocation), never as a local file system.
+    static constexpr std::array<std::string_view, 10> network = {
+        "nfs",        "nfs4",  "cifs",        "smb3", "smbfs",
+        "fuse.sshfs", "davfs", "fuse.davfs2", "afs",  "fuse.gvfsd-fuse"};
     return std::find(network.begin(), network.end(), type) == network.end();
 }
 

@@ -1,0 +1,191 @@
+#include "platform/linux/gio/xbel_recent_items.h"
+
+#include <algorithm>
+#include <glib.h>
+#include <map>
+#include <optional>
+
+namespace platform::linux_desktop {
+
+namespace {
+
+// A GLib date as a wall-clock time; none when absent or not before the read began.
+std::optional<WallTime> usableDate(GDateTime* date, WallTime readStart) {
+    if (!date)
+        return std::nullopt;
+    WallTime time{std::chrono::microseconds(g_date_time_to_unix(date) * 1000000 +
+                                            g_date_time_get_microsecond(date))};
+    if (time >= readStart)
+        return std::nullopt;
+    return time;
+}
+
+void keepLatest(std::optional<WallTime>& latest, std::optional<WallTime> date) {
+    if (date && (!latest || *date > *latest))
+        latest = date;
+}
+
+// The local path of a file URI of this host; none for other URIs and hosts.
+std::optional<std::string> localPath(const char* uri) {
+    gchar* hostname = nullptr;
+    gchar* path = g_filename_from_uri(uri, &hostname, nullptr);
+    bool local = path && (!hostname || g_strcmp0(hostname, "localhost") == 0);
+    std::optional<std::string> result;
+    if (local && path[0] == '/')
+        result = path;
+    g_free(hostname);
+    g_free(path);
+    return result;
+}
+
+// The program of an application's recorded command line; none when the line does not parse.
+std::optional<std::string> recordedProgram(const char* exec) {
+    if (!exec)
+        return std::nullopt;
+    gint argc = 0;
+    gchar** argv = nullptr;
+    if (!g_shell_parse_argv(exec, &argc, &argv, nullptr))
+        return std::nullopt;
+    std::optional<std::string> program;
+    if (argc > 0 && argv[0][0] != '\0')
+        program = argv[0];
+    g_strfreev(argv);
+    return program;
+}
+
+// GLib expands a recorded command line by putting the bookmark's URI (or its path) where the
+// line has %u (or %f). With them put back, the command lines of one application on many
+// bookmarks are one text, whose program is found once. Only a text that shell parsing takes as it
+// is is put back, so the text parses as the line would.
+std::string recordedCommand(std::string line, std::string_view uri,
+                            const std::optional<std::string>& path) {
+    auto putBack = [&line](std::string_view text, std::string_view code) {
+        if (text.empty() ||
+            text.find_first_of(" \t\n'\"\\$`#;&|<>()*?[]~{}!") != std::string_view::npos)
+            return;
+        for (auto at = line.find(text); at != std::string::npos;
+             at = line.find(text, at + code.size()))
+            line.replace(at, text.size(), code);
+    };
+    putBack(uri, "%u");
+    if (path)
+        putBack(*path, "%f");
+    return line;
+}
+
+MetadataItem item(std::string path, std::string contentType, WallTime lastUsed) {
+    MetadataItem result;
+    result.attributes.emplace(metadataItemPathKey, std::move(path));
+    result.attributes.emplace(metadataItemContentTypeKey, std::move(contentType));
+    result.attributes.emplace(metadataItemLastUsedDateKey, lastUsed);
+    return result;
+}
+
+} // namespace
+
+std::string recentContentType(std::string_view mimeType) {
+    if (mimeType == "inode/directory")
+        return std::string(metadataFolderContentType);
+    if (mimeType == "application/x-desktop")
+        return std::string(metadataApplicationContentType);
+    if (mimeType.empty())
+        return "application/octet-stream";
+    return std::string(mimeType);
+}
+
+RecentlyUsedReading readRecentlyUsed(std::string_view data, const RecentlyUsedContext& context) {
+    RecentlyUsedReading reading;
+    GBookmarkFile* bookmarks = g_bookmark_file_new();
+    GError* error = nullptr;
+    if (!g_bookmark_file_load_from_data(bookmarks, data.data(), data.size(), &error)) {
+        reading.failure = error ? error->message : "unreadable";
+        g_clear_error(&error);
+        g_bookmark_file_free(bookmarks);
+        return reading;
+    }
+    reading.accepted = true;
+    // The newest stamp of each matched application, by its entry's file.
+    std::map<std::string, WallTime> applications;
+    RecordedApplicationIndex index(context.entries);
+    // Lists record few command lines many times: each is parsed and looked up once.
+    std::map<std::string, const DesktopEntry*> commands;
+    auto matchProgram = [&](const char* line) {
+        auto program = recordedProgram(line);
+        if (!program)
+            return static_cast<const DesktopEntry*>(nullptr);
+        return index.byProgram(context.resolveProgram ? context.resolveProgram(*program)
+                                                      : *program);
+    };
+    gsize count = 0;
+    gchar** uris = g_bookmark_file_get_uris(bookmarks, &count);
+    reading.items.reserve(count);
+    for (gsize i = 0; i < count; ++i) {
+        const char* uri = uris[i];
+        if (g_bookmark_file_get_is_private(bookmarks, uri, nullptr))
+            continue;
+        auto path = localPath(uri);
+        if (!path || !context.isLocal || !context.isLocal(*path) || !context.exists ||
+            !context.exists(*path))
+            continue;
+        std::optional<WallTime> lastUsed;
+        keepLatest(lastUsed,
+                   usableDate(g_bookmark_file_get_modified_date_time(bookmarks, uri, nullptr),
+                              context.readStart));
+        keepLatest(lastUsed,
+                   usableDate(g_bookmark_file_get_visited_date_time(bookmarks, uri, nullptr),
+                              context.readStart));
+        gsize appCount = 0;
+        gchar** names = g_bookmark_file_get_applications(bookmarks, uri, &appCount, nullptr);
+        for (gsize a = 0; a < appCount; ++a) {
+            // The command line is expanded only when the name matches no entry.
+            auto* entry = index.byName(names[a]);
+            gchar* exec = nullptr;
+            GDateTime* stamp = nullptr;
+            if (!g_bookmark_file_get_application_info(
+                    bookmarks, uri, names[a], entry ? nullptr : &exec, nullptr, &stamp, nullptr))
+                continue;
+            auto date = usableDate(stamp, context.readStart);
+            keepLatest(lastUsed, date);
+            if (exec) {
+                auto command = recordedCommand(exec, uri, path);
+                g_free(exec);
+                auto known = commands.find(command);
+                if (known == commands.end())
+                    known = commands.emplace(command, matchProgram(command.c_str())).first;
+                entry = known->second;
+            }
+            if (entry && date) {
+                auto [it, inserted] = applications.emplace(entry->file, *date);
+                if (!inserted && *date > it->second)
+                    it->second = *date;
+            }
+        }
+        g_strfreev(names);
+        if (!lastUsed)
+            continue;
+        gchar* mime = g_bookmark_file_get_mime_type(bookmarks, uri, nullptr);
+        reading.items.push_back(item(*path, recentContentType(mime ? mime : ""), *lastUsed));
+        g_free(mime);
+    }
+    g_strfreev(uris);
+    g_bookmark_file_free(bookmarks);
+    for (auto& [file, date] : applications) {
+        // A desktop entry that was itself bookmarked is one application, at its latest date.
+        auto same = std::find_if(reading.items.begin(), reading.items.end(), [&](auto& listed) {
+            auto listedPath = listed.attributes.find(metadataItemPathKey);
+            return std::get<std::string>(listedPath->second) == file;
+        });
+        if (same == reading.items.end()) {
+            reading.items.push_back(item(file, std::string(metadataApplicationContentType), date));
+            continue;
+        }
+        auto& listedDate =
+            std::get<WallTime>(same->attributes.find(metadataItemLastUsedDateKey)->second);
+        listedDate = std::max(listedDate, date);
+        same->attributes[std::string(metadataItemContentTypeKey)] =
+            std::string(metadataApplicationContentType);
+    }
+    return reading;
+}
+
+} // namespace platform::linux_desktop

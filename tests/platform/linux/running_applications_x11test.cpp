@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/desktop/running_applications.h"
+#include "support/helper_process.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "support/test_data.h"
+#include "support/x11_test.h"
+#include "support/x_server.h"
+
+using platform::ActivationPolicy;
+using platform::RunningApplication;
+
+namespace {
+
+// Windows of helper processes under Openbox, with desktop entries in a temporary data folder.
+class RunningApplicationsTest : public ::testing::Test {
+protected:
+    // A real window manager keeps the client list and carries out the requests.
+    void SetUp() override { REVELA_NEEDS_USER_DESKTOP(); }
+
+    RunningApplicationsTest()
+        : dataHome_("XDG_DATA_HOME", (root_.path() / "data").string()),
+          dataDirs_("XDG_DATA_DIRS", (root_.path() / "none").string()),
+          path_("PATH", (root_.path() / "bin").string() + ":/usr/bin:/bin") {
+        auto tool = root_.write("bin/example-editor", "#!/bin/sh\n");
+        chmod(tool.c_str(), 0755);
+        entry("example-editor.desktop",
+              "Name=Example Editor\nExec=example-editor %F\nStartupWMClass=ExampleEditor\n");
+        entry("helper.desktop", "Name=Window Helper\nExec=/usr/bin/python3\n");
+    }
+
+    void entry(const std::string& id, const std::string& body) {
+        root_.write("data/applications/" + id, "[Desktop Entry]\nType=Application\n" + body);
+    }
+
+    // A helper process with a window per title; each window gets the class and instance.
+    std::unique_ptr<HelperProcess> open(std::vector<std::string> titles, const std::string& klass,
+                                        bool skipTaskbar = false) {
+        std::vector<std::string> argv{"/usr/bin/python3",
+                                      testDataPath("support/tools/gtk_windows.py")};
+        for (auto& title : titles) {
+            if (skipTaskbar)
+                argv.push_back("--skip-taskbar");
+            argv.push_back(title);
+        }
+        auto helper = std::make_unique<HelperProcess>(
+            argv, std::map<std::string, std::string>{{"NO_AT_BRIDGE", "1"},
+                                                     {"GSETTINGS_BACKEND", "memory"}});
+        for (std::size_t i = 0; i < titles.size(); ++i) {
+            auto line = helper->waitFor("window ");
+            EXPECT_TRUE(line) << "no window from the helper";
+            if (!line)
+                break;
+            auto xid = line->substr(line->rfind(' ') + 1);
+            EXPECT_EQ(runX11Command("xdotool set_window --class " + klass + " --classname " +
+                                    klass + "-instance " + xid),
+                      0);
+        }
+        return helper;
+    }
+
+    std::vector<RunningApplication> applications() {
+        return platform::runningApplications().runningApplications();
+    }
+    std::optional<RunningApplication> applicationOf(pid_t pid) {
+        for (auto& application : applications())
+            if (application.processIdentifier == pid)
+                return application;
+        return std::nullopt;
+    }
+    // Waits until the window manager lists the process's windows.
+    bool listed(pid_t pid, const std::string& name) {
+        return pumpEventsUntil([&] {
+            auto application = applicationOf(pid);
+            return application && application->localizedName == name;
+        });
+    }
+
+    TempDir root_;
+    ScopedEnv dataHome_, dataDirs_, path_;
+};
+
+TEST_F(RunningApplicationsTest, EntriesMatchByClassThenByExecutable) {
+    auto editor = open({"Draft"}, "ExampleEditor");
+    auto other = open({"Other"}, "SomethingElse");
+    ASSERT_TRUE(listed(editor->pid(), "Example Editor"));
+    ASSERT_TRUE(listed(other->pid(), "Window Helper"));
+    auto byClass = *applicationOf(editor->pid());
+    EXPECT_EQ(byClass.bundleIdentifier, "example-editor");
+    EXPECT_EQ(byClass.bundleURL,
+              platform::Url::fileURLWithPath(
+                  (root_.path() / "data/applications/example-editor.desktop").string()));
+    EXPECT_EQ(byClass.activationPolicy, ActivationPolicy::regular);
+    auto byExecutable = *applicationOf(other->pid());
+    EXPECT_EQ(byExecutable.bundleIdentifier, "helper");
+}
+
+TEST_F(RunningApplicationsTest, OneApplicationPerProcessInTheOrderOfFirstWindows) {
+    auto first = open({"One", "Two"}, "Twin");
+    ASSERT_TRUE(listed(first->pid(), "Window Helper"));
+    auto second = open({"Three"}, "Single");
+    ASSERT_TRUE(listed(second->pid(), "Window Helper"));
+    std::vector<pid_t> order;
+    for (auto& application : applications())
+        if (application.processIdentifier == first->pid() ||
+            application.processIdentifier == second->pid())
+            order.push_back(application.processIdentifier);
+    EXPECT_EQ(order, (std::vector<pid_t>{first->pid(), second->pid()}));
+}
+
+TEST_F(RunningApplicationsTest, ProcessesWithOnlySkippedWindowsAreAccessories) {
+    auto panel = open({"Panel"}, "Panel", true);
+    ASSERT_TRUE(listed(panel->pid(), "Window Helper"));
+    EXPECT_EQ(applicationOf(panel->pid())->activationPolicy, ActivationPolicy::accessory);
+}
+
+TEST_F(RunningApplicationsTest, WithoutAnEntryTheClassNamesTheApplication) {
+    std::filesystem::remove(root_.path() / "data/applications/helper.desktop");
+    auto plain = open({"Plain"}, "PlainTool");
+    ASSERT_TRUE(listed(plain->pid(), "PlainTool"));
+    EXPECT_FALSE(applicationOf(plain->pid())->bundleIdentifier);
+    EXPECT_FALSE(applicationOf(plain->pid())->bundleURL);
+    EXPECT_TRUE(platform::runningApplications().isProcessRunning(plain->pid()));
+    auto pid = plain->pid();
+    plain.reset();
+    EXPECT_FALSE(platform::runningApplications().isProcessRunning(pid));
+}
+
+} // namespace

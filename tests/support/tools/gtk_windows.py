@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+"""Opens GTK 3 windows for the x11 tests and reports on standard output.
+
+Arguments: one window per title; "--skip-taskbar" before a title keeps that window out of task
+lists; "--notebook" gives every window a three-tab notebook (tabs One, Two, Three) and a menu bar
+whose Window menu carries Zoom All and one row per window, with the identifiers of a Window menu
+as accessible ids. Prints "window <title> <xid>" once each window is mapped, "selected <page>" when
+a notebook page is selected and "pressed <title>" when a Window-menu row is activated. Exits when
+its standard input closes.
+"""
+import sys
+
+import gi
+
+gi.require_version("Gtk", "3.0")
+from gi.repository import GLib, Gtk  # noqa: E402
+
+
+def say(*words):
+    print(*words, flush=True)
+
+
+def window_menu(titles):
+    bar = Gtk.MenuBar()
+    item = Gtk.MenuItem(label="Window")
+    menu = Gtk.Menu()
+    zoom = Gtk.MenuItem(label="Zoom All")
+    zoom.get_accessible().set_accessible_id("zoomAll:")
+    menu.append(zoom)
+    menu.append(Gtk.SeparatorMenuItem())
+    for title in titles:
+        row = Gtk.MenuItem(label=title)
+        row.get_accessible().set_accessible_id("makeKeyAndOrderFront:")
+        row.connect("activate", lambda _item, t=title: say("pressed", t))
+        menu.append(row)
+    item.set_submenu(menu)
+    bar.append(item)
+    return bar
+
+
+def main():
+    notebook = False
+    skip = False
+    specs = []
+    for arg in sys.argv[1:]:
+        if arg == "--notebook":
+            notebook = True
+        elif arg == "--skip-taskbar":
+            skip = True
+        else:
+            specs.append((arg, skip))
+            skip = False
+    titles = [title for title, _ in specs]
+    windows = []
+    for title, skip_taskbar in specs:
+        window = Gtk.Window(title=title)
+        window.set_default_size(320, 200)
+        window.set_skip_taskbar_hint(skip_taskbar)
+        if notebook:
+            box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
+            box.pack_start(window_menu(titles), False, False, 0)
+            pages = Gtk.Notebook()
+            for name in ("One", "Two", "Three"):
+                pages.append_page(Gtk.Label(label=name), Gtk.Label(label=name))
+            pages.connect("switch-page", lambda _nb, _page, n: say("selected", n))
+            box.pack_start(pages, True, True, 0)
+            window.add(box)
+        window.connect("map-event", lambda w, _e, t=title: say("window", t, w.get_window().get_xid()))
+        window.show_all()
+        windows.append(window)
+
+    def closed(_source, _condition):
+        Gtk.main_quit()
+        return False
+
+    GLib.io_add_watch(GLib.IOChannel.unix_new(0), GLib.IO_HUP | GLib.IO_IN, closed)
+    Gtk.main()
+
+
+main()
