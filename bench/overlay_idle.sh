@@ -5,21 +5,13 @@
 # cost does not grow with the number of desktops).
 set -euo pipefail
 demo="${REVELA_BENCH_BIN:?}/pomodeck-revela-overlay-demo"
-tmp=$(mktemp -d)
-exec 3>"$tmp/display"
-Xvnc -displayfd 3 -rfbport -1 -nolisten tcp -SecurityTypes None -geometry 1280x800 -depth 24 \
-    -quiet 2>/dev/null &
-server=$!
-exec 3>&-
+source "$(dirname "$0")/../scripts/lib/private_x.sh"
+start_private_x
 cleanup() {
     [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
-    kill "$server" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$tmp"
+    stop_private_x
 }
 trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$tmp/display")"
 
 # The CPU time of all the process's threads in nanoseconds (schedstat), finer than clock ticks.
 cpu_ns() { cat /proc/"$app"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'; }

@@ -7,6 +7,7 @@
 #include <glib.h>
 #include <sstream>
 
+#include "platform/files/file_contents.h"
 #include "platform/linux/gio/xbel_recent_items.h"
 #include "platform/linux/gio/xdg_desktop_entries.h"
 #include "support/temp_dir.h"
@@ -77,7 +78,7 @@ void ourReader(benchmark::State& state) {
     auto c = context();
     std::size_t items = 0;
     for (auto _ : state) {
-        auto data = platform::linux_desktop::readSmallRegularFile(sample().file, 16 << 20);
+        auto data = platform::readSmallRegularFile(sample().file, 16 << 20);
         auto reading = platform::linux_desktop::readRecentlyUsed(*data, c);
         items = reading.items.size();
         benchmark::DoNotOptimize(reading);

@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!drop.draggedItem() && !(drop.fileURL() && drop.fileURL()->isFileURL()))
             std::abort();
         // A dragged item is added as it came; only the file placeholder adds nothing.
-        if (const auto* item = drop.draggedItem(); item && !drop.menuItem() &&
-                                                   (item->kind != model::MenuItemKind::fsObject ||
-                                                    item->location))
+        if (const auto* item = drop.draggedItem();
+            item && !drop.menuItem() &&
+            (item->kind != model::MenuItemKind::fsObject || item->location))
             std::abort();
     }
     return 0;

@@ -5,7 +5,6 @@
 #include "model/hashing.h"
 #include "model/legacy_item_format.h"
 #include "platform/defaults/bundle.h"
-#include "platform/files/file_contents.h"
 #include "platform/system.h"
 #include "platform/text/collation.h"
 
@@ -53,21 +52,12 @@ const std::vector<LibraryEntry>& libraryEntries() {
 }
 
 std::vector<LibraryEntry> loadLibraryEntries() {
-    auto url = platform::mainBundle().urlForResource("Library", "plist");
-    if (!url)
-        return {};
-    auto bytes = platform::readFileContents(platform::Url::fileURLWithPath(url->string()));
-    if (!bytes)
-        return {};
-    auto value = platform::readPropertyList(*bytes);
-    if (!value || !value->asArray())
-        return {};
-    const auto& array = *value->asArray();
-    if (!std::ranges::all_of(array, [](const PlistValue& v) { return v.asDictionary(); }))
+    auto array = platform::dictionaryArrayResource("Library", "plist");
+    if (!array)
         return {};
 
     std::vector<LibraryEntry> entries;
-    for (const auto& element : array)
+    for (const auto& element : *array)
         if (auto entry = makeLibraryEntry(*element.asDictionary()))
             entries.push_back(std::move(*entry));
     std::ranges::stable_sort(entries, [](const LibraryEntry& a, const LibraryEntry& b) {

@@ -11,6 +11,9 @@ MainQueue& mainQueue() {
 BackgroundQueue& background() {
     return facility<BackgroundQueue>();
 }
+void startDetached(std::function<Task()> work) {
+    facility<DetachedThreads>().start(std::move(work));
+}
 SteadyTime steadyNow() {
     return facility<Clock>().now();
 }

@@ -42,7 +42,18 @@ public:
     virtual void cancelAndWait() = 0;
 };
 
+// Work that may run for long, with no time limit (a user's shortcut): each on a thread of its
+// own, so that it never holds the background queue's threads. The work returns a task, which
+// then runs on the main queue.
+class DetachedThreads {
+public:
+    virtual ~DetachedThreads() = default;
+    virtual void start(std::function<Task()> work) = 0;
+};
+
 MainQueue& mainQueue();
 BackgroundQueue& background();
+// Shorthand for the installed system's DetachedThreads::start.
+void startDetached(std::function<Task()> work);
 
 } // namespace platform

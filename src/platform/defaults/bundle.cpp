@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/files/file_contents.h"
+#include "platform/plist/property_list.h"
 #include "platform/system.h"
 
 namespace platform {
@@ -55,6 +57,23 @@ std::optional<PlistValue> Bundle::objectForInfoDictionaryKey(std::string_view ke
 
 Bundle& mainBundle() {
     return facility<Bundle>();
+}
+
+std::optional<PlistValue::Array> dictionaryArrayResource(std::string_view name,
+                                                         std::string_view extension) {
+    auto path = mainBundle().urlForResource(name, extension);
+    if (!path)
+        return std::nullopt;
+    auto bytes = readFileContents(Url::fileURLWithPath(path->string()));
+    if (!bytes)
+        return std::nullopt;
+    auto value = readPropertyList(std::span<const std::uint8_t>(*bytes));
+    if (!value || !value->asArray())
+        return std::nullopt;
+    for (auto& element : *value->asArray())
+        if (!element.asDictionary())
+            return std::nullopt;
+    return std::move(*value->asArray());
 }
 
 } // namespace platform

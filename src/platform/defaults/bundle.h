@@ -57,4 +57,9 @@ private:
 // The main bundle, a facility of the installed system.
 Bundle& mainBundle();
 
+// The main bundle's resource read as a property list whose top level is an array of
+// dictionaries; none when it is missing, cannot be read or parsed, or has another shape.
+std::optional<PlistValue::Array> dictionaryArrayResource(std::string_view name,
+                                                         std::string_view extension);
+
 } // namespace platform

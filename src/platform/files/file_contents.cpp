@@ -54,4 +54,40 @@ std::expected<std::vector<std::uint8_t>, Failure> readFileContents(const Url& fi
     return bytes;
 }
 
+std::optional<std::string> readSmallRegularFile(const std::string& path, std::size_t maxBytes) {
+    // Non-blocking, so that a pipe standing where the file should be cannot stall the open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info;
+    std::optional<std::string> contents;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uintmax_t>(info.st_size) <= maxBytes) {
+        std::string bytes;
+        char buffer[65536];
+        bool failed = false;
+        for (;;) {
+            ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0) {
+                failed = true;
+                break;
+            }
+            if (count == 0)
+                break;
+            bytes.append(buffer, static_cast<std::size_t>(count));
+            // A file that grew while it was read.
+            if (bytes.size() > maxBytes) {
+                failed = true;
+                break;
+            }
+        }
+        if (!failed)
+            contents = std::move(bytes);
+    }
+    ::close(fd);
+    return contents;
+}
+
 } // namespace platform

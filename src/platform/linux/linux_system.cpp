@@ -15,6 +15,7 @@
 #include "platform/linux/detached_launcher.h"
 #include "platform/linux/feed_updater.h"
 #include "platform/linux/gio/desktop_entry_panes.h"
+#include "platform/linux/gio/desktop_system_paths.h"
 #include "platform/linux/gio/xdg_desktop_entries.h"
 #include "platform/linux/gio_workspace.h"
 #include "platform/linux/ifaddrs_network_interfaces.h"
@@ -27,8 +28,10 @@
 #include "platform/linux/passwd_user_account.h"
 #include "platform/linux/qt_alert_presenter.h"
 #include "platform/linux/qt_application.h"
+#include "platform/linux/qt_fonts.h"
 #include "platform/linux/qt_image_files.h"
 #include "platform/linux/qt_main_queue.h"
+#include "platform/linux/qt_menu_peer.h"
 #include "platform/linux/qt_open_panels.h"
 #include "platform/linux/qt_rich_text.h"
 #include "platform/linux/qt_screens.h"
@@ -72,8 +75,10 @@ LinuxSystem::LinuxSystem() {
     provide<Clock>(std::make_unique<RealClock>());
     auto& queue = provide<MainQueue>(std::make_unique<QtMainQueue>());
     provide<BackgroundQueue>(std::make_unique<ThreadPoolQueue>());
+    provide<DetachedThreads>(std::make_unique<ThreadDetachedThreads>(queue));
     auto& log = provide<Log>(std::make_unique<StderrLog>());
-    provide<SystemPaths>(std::make_unique<PlainSystemPaths>());
+    // The system's own applications are found among the desktop entries.
+    provide<SystemPaths>(std::make_unique<DesktopSystemPaths>());
     provide<UserAccount>(std::make_unique<PasswdUserAccount>());
     provide<FileResources>(
         std::make_unique<MountTableFileResources>("/proc/self/mountinfo", "/dev/disk/by-label"));
@@ -119,7 +124,10 @@ LinuxSystem::LinuxSystem() {
     updates.openURL = [](const Url& url) { workspace().openURL(url); };
     updates.reveal = [](const Url& file) { workspace().activateFileViewerSelectingURLs({file}); };
     provide<SoftwareUpdate>(std::make_unique<FeedSoftwareUpdate>(std::move(updates)));
-    provide<Application>(std::make_unique<QtApplication>(get<NotificationCenter>()));
+    auto& application =
+        provide<Application>(std::make_unique<QtApplication>(get<NotificationCenter>(), x11));
+    provide<Fonts>(std::make_unique<QtFonts>());
+    provide<MenuSystem>(std::make_unique<QtMenuSystem>());
     provide<TitledWindowSystem>(std::make_unique<QtTitledWindows>());
     provide<RichTextSystem>(std::make_unique<QtRichTextSystem>());
     provide<ImageFiles>(std::make_unique<QtImageFiles>());
@@ -128,7 +136,9 @@ LinuxSystem::LinuxSystem() {
         QString::fromStdString(applicationDomainName(bundle)), queue));
     provide<OpenPanels>(std::make_unique<QtOpenPanels>());
     auto& panes = provide<PaneLookup>(std::make_unique<DesktopEntryPanes>());
-    provide<Workspace>(std::make_unique<GioWorkspace>(get<MainQueue>(), panes, x11));
+    provide<Workspace>(std::make_unique<GioWorkspace>(
+        GioWorkspace::Services{queue, alerts, application, entries, panes, x11,
+                               [] { return QDBusConnection::sessionBus(); }}));
 }
 
 LinuxSystem::~LinuxSystem() {

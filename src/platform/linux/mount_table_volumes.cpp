@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "platform/files/file_contents.h"
 #include "platform/linux/gio/xdg_desktop_entries.h"
 #include "platform/linux/linux_paths.h"
 #include "platform/text/path_text.h"

@@ -2,11 +2,19 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QWidget>
+#include <X11/Xlib.h>
 
 #include "platform/defaults/bundle.h"
+#include "platform/desktop/screens.h"
 #include "platform/input/event_modifiers.h"
+#include "platform/linux/qt_images.h"
+#include "platform/linux/x11_display.h"
 #include "platform/notification_center.h"
 #include "platform/ui/window.h"
 
@@ -62,22 +70,69 @@ std::string infoText(std::string_view key) {
     return {};
 }
 
+// Activates the next top-level window shown, once.
+class NextWindowActivator : public QObject {
+public:
+    ~NextWindowActivator() override {
+        if (armed_ && qApp)
+            qApp->removeEventFilter(this);
+    }
+    void arm() {
+        if (!armed_)
+            qApp->installEventFilter(this);
+        armed_ = true;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow() || widget->windowType() == Qt::Popup ||
+            widget->windowType() == Qt::ToolTip)
+            return false;
+        qApp->removeEventFilter(this);
+        armed_ = false;
+        widget->raise();
+        widget->activateWindow();
+        return false;
+    }
+
+private:
+    bool armed_ = false;
+};
+
 } // namespace
 
-QtApplication::QtApplication(NotificationCenter& center)
-    : watcher_(std::make_unique<WindowEventWatcher>(center)) {}
+std::uint64_t modifiersOfXState(unsigned state) {
+    std::uint64_t flags = 0;
+    if (state & ShiftMask)
+        flags |= event_modifier::shift;
+    if (state & ControlMask)
+        flags |= event_modifier::control;
+    if (state & Mod1Mask)
+        flags |= event_modifier::option;
+    if (state & Mod4Mask)
+        flags |= event_modifier::command;
+    return flags;
+}
+
+QtApplication::QtApplication(NotificationCenter& center, X11Display& x11)
+    : watcher_(std::make_unique<WindowEventWatcher>(center)), x11_(x11),
+      activator_(std::make_unique<NextWindowActivator>()) {}
 
 QtApplication::~QtApplication() = default;
 
 void QtApplication::activate() {
     QWidget* last = nullptr;
     for (auto* widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && widget->windowType() != Qt::Popup) {
+        if (widget->isVisible() && widget->windowType() != Qt::Popup &&
+            widget->windowType() != Qt::ToolTip) {
             widget->raise();
             last = widget;
         }
     if (last)
         last->activateWindow();
+    else
+        static_cast<NextWindowActivator*>(activator_.get())->arm();
 }
 
 bool QtApplication::isActive() const {
@@ -94,21 +149,36 @@ std::int32_t QtApplication::processIdentifier() const {
 
 std::uint64_t QtApplication::modifierFlags() const {
     // Asks the X server, so keys pressed while another client had the focus count too.
-    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-    std::uint64_t flags = 0;
-    if (held & Qt::ShiftModifier)
-        flags |= event_modifier::shift;
-    if (held & Qt::ControlModifier)
-        flags |= event_modifier::control;
-    if (held & Qt::AltModifier)
-        flags |= event_modifier::option;
-    if (held & Qt::MetaModifier)
-        flags |= event_modifier::command;
-    return flags;
+    Display* display = x11_.display();
+    if (!display)
+        return 0;
+    ::Window root, child;
+    int rootX, rootY, x, y;
+    unsigned mask = 0;
+    XQueryPointer(display, x11_.root(), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return modifiersOfXState(mask);
 }
 
 std::optional<Image> QtApplication::applicationIconImage() {
-    return std::nullopt;
+    double scale = screens().backingScaleFactor();
+    if (icon_ && icon_->first == scale)
+        return icon_->second;
+    icon_.emplace(scale, std::nullopt);
+    std::string base = infoText("CFBundleIconFile");
+    if (base.ends_with(".svg"))
+        base.resize(base.size() - 4);
+    if (base.empty() || base.find('/') != std::string::npos)
+        return std::nullopt;
+    auto file = mainBundle().urlForResource("icons/" + base, "svg");
+    if (!file)
+        return std::nullopt;
+    QIcon icon(QString::fromStdString(file->string()));
+    int pixels = static_cast<int>(16 * scale);
+    auto image = icon.pixmap(QSize(pixels, pixels), 1.0).toImage();
+    if (image.isNull())
+        return std::nullopt;
+    icon_->second = imageFromQImage(image, scale);
+    return icon_->second;
 }
 
 std::vector<WindowState> QtApplication::windows() const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/ui/application.h"
 
@@ -12,21 +14,28 @@ class NotificationCenter;
 
 namespace platform::linux_desktop {
 
-// The QApplication: active while one of its windows is; activating raises its shown windows.
+class X11Display;
+
+// The QApplication: active while one of its windows is; activating raises its shown windows and
+// asks the window manager to activate one (_NET_ACTIVE_WINDOW), or else the next it shows.
 // Its windows are the top-level widgets; a decorated one is titled. There is no Dock: the
 // policy is kept and told, and changes nothing (titled windows are in the task bar anyway).
 // Shown, hidden, minimised, restored and closing windows post the window notifications, and
 // turning active posts the activation notification, on the centre it is given.
 class QtApplication : public Application {
 public:
-    explicit QtApplication(NotificationCenter& center);
+    QtApplication(NotificationCenter& center, X11Display& x11);
     ~QtApplication() override;
 
     void activate() override;
     bool isActive() const override;
+    // Leaves the event loop once the current event is handled.
     void terminate() override;
     std::int32_t processIdentifier() const override;
+    // Asked of the X server: Super is Command, Alt is Option.
     std::uint64_t modifierFlags() const override;
+    // The bundle's icon ("CFBundleIconFile", an SVG in its icons folder), 16 points at the
+    // screen's scale.
     std::optional<Image> applicationIconImage() override;
     std::vector<WindowState> windows() const override;
     // The desktop has no hiding of a whole program.
@@ -35,6 +44,13 @@ public:
 
 private:
     std::unique_ptr<QObject> watcher_;
+    X11Display& x11_;
+    std::unique_ptr<QObject> activator_;
+    // The icon drawn for a scale, kept: drawing the picture takes longer than a menu's row.
+    std::optional<std::pair<double, std::optional<Image>>> icon_;
 };
+
+// The event modifier bits of an X modifier state.
+std::uint64_t modifiersOfXState(unsigned state);
 
 } // namespace platform::linux_desktop

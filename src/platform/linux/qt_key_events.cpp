@@ -50,16 +50,8 @@ std::optional<std::uint16_t> virtualKeyForQtKey(int key) {
 }
 
 std::uint64_t modifierFlags(const QKeyEvent& event) {
-    std::uint64_t flags = 0;
     auto modifiers = event.modifiers();
-    if (modifiers & Qt::ShiftModifier)
-        flags |= event_modifier::shift;
-    if (modifiers & Qt::ControlModifier)
-        flags |= event_modifier::control;
-    if (modifiers & Qt::AltModifier)
-        flags |= event_modifier::option;
-    if (modifiers & Qt::MetaModifier)
-        flags |= event_modifier::command;
+    std::uint64_t flags = modifiersOfQt(modifiers);
     if (modifiers & Qt::KeypadModifier)
         flags |= event_modifier::numericPad;
     if (event.nativeModifiers() & xLockMask)
@@ -106,6 +98,19 @@ KeyEvent keyEventFromQt(const QKeyEvent& event) {
     }
     result.charactersIgnoringModifiers = eventCharacters(event, shift);
     return result;
+}
+
+std::uint64_t modifiersOfQt(Qt::KeyboardModifiers modifiers) {
+    std::uint64_t flags = 0;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= event_modifier::shift;
+    if (modifiers & Qt::ControlModifier)
+        flags |= event_modifier::control;
+    if (modifiers & Qt::AltModifier)
+        flags |= event_modifier::option;
+    if (modifiers & Qt::MetaModifier)
+        flags |= event_modifier::command;
+    return flags;
 }
 
 } // namespace platform::linux_desktop

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <Qt>
+#include <cstdint>
+
 #include "platform/input/key_event.h"
 
 class QKeyEvent;
@@ -11,5 +14,9 @@ namespace platform::linux_desktop {
 // modifier bits (Super as Command, Alt as Option, the keypad as the numeric pad, Lock as Caps
 // Lock) and the characters of the current layout with Shift as held.
 KeyEvent keyEventFromQt(const QKeyEvent& event);
+
+// The event modifier bits of Qt's keyboard modifiers: Shift, Control, Alt as Option, Meta (Super)
+// as Command.
+std::uint64_t modifiersOfQt(Qt::KeyboardModifiers modifiers);
 
 } // namespace platform::linux_desktop

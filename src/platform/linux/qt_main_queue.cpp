@@ -6,6 +6,8 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace platform::linux_desktop {
 
@@ -91,6 +93,29 @@ void ThreadPoolQueue::cancelAndWait() {
     pool_->waitForDone();
     std::lock_guard lock(mutex_);
     stopping_ = false;
+}
+
+struct ThreadDetachedThreads::State {
+    std::mutex mutex;
+    MainQueue* queue;
+};
+
+ThreadDetachedThreads::ThreadDetachedThreads(MainQueue& queue) : state_(std::make_shared<State>()) {
+    state_->queue = &queue;
+}
+
+ThreadDetachedThreads::~ThreadDetachedThreads() {
+    std::lock_guard lock(state_->mutex);
+    state_->queue = nullptr;
+}
+
+void ThreadDetachedThreads::start(std::function<Task()> work) {
+    std::thread([state = state_, work = std::move(work)] {
+        auto then = work();
+        std::lock_guard lock(state->mutex);
+        if (then && state->queue)
+            state->queue->post(std::move(then));
+    }).detach();
 }
 
 void StderrLog::write(std::string_view line) {

@@ -41,6 +41,19 @@ private:
     std::unique_ptr<QThreadPool> pool_;
 };
 
+// Each task on a thread of its own, detached: a task that never ends holds only its thread. Its
+// result is posted while this facility exists, and dropped after.
+class ThreadDetachedThreads : public DetachedThreads {
+public:
+    explicit ThreadDetachedThreads(MainQueue& queue);
+    ~ThreadDetachedThreads() override;
+    void start(std::function<Task()> work) override;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
 class RealClock : public Clock {
 public:
     SteadyTime now() const override { return std::chrono::steady_clock::now(); }

@@ -5,7 +5,7 @@
 #include <QSystemTrayIcon>
 
 #include "platform/desktop/pointer.h"
-#include "platform/linux/qt_image_files.h"
+#include "platform/linux/qt_images.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"

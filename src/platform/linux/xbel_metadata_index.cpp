@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/files/file_contents.h"
 #include "platform/files/file_resources.h"
 #include "platform/linux/gio/mount_visibility.h"
 #include "platform/linux/gio/xbel_recent_items.h"

@@ -180,4 +180,31 @@ std::size_t SimBackgroundQueue::pendingCount() const {
     return tasks_.size();
 }
 
+void SimDetachedThreads::start(std::function<Task()> work) {
+    std::lock_guard lock(mutex_);
+    work_.push_back(std::move(work));
+}
+
+int SimDetachedThreads::runPending() {
+    int ran = 0;
+    for (;;) {
+        std::function<Task()> work;
+        {
+            std::lock_guard lock(mutex_);
+            if (work_.empty())
+                return ran;
+            work = std::move(work_.front());
+            work_.pop_front();
+        }
+        if (auto then = work())
+            mainQueue().post(std::move(then));
+        ++ran;
+    }
+}
+
+std::size_t SimDetachedThreads::pendingCount() const {
+    std::lock_guard lock(mutex_);
+    return work_.size();
+}
+
 } // namespace platform::sim

@@ -61,4 +61,18 @@ private:
     std::deque<Task> tasks_;
 };
 
+// Work of its own thread, run by the test when it says: the work on the test's thread, its
+// result posted to the main queue.
+class SimDetachedThreads : public DetachedThreads {
+public:
+    void start(std::function<Task()> work) override;
+    // Runs the work started so far (and work it starts); returns how much ran.
+    int runPending();
+    std::size_t pendingCount() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<std::function<Task()>> work_;
+};
+
 } // namespace platform::sim

@@ -47,6 +47,7 @@ SimSystem::SimSystem() {
     auto& clock = provide<Clock>(std::make_unique<SimClock>());
     provide<MainQueue>(std::make_unique<SimMainQueue>(clock));
     provide<BackgroundQueue>(std::make_unique<SimBackgroundQueue>());
+    provide<DetachedThreads>(std::make_unique<SimDetachedThreads>());
     provide<Log>(std::make_unique<SimLog>());
     provide<SystemPaths>(std::make_unique<SimSystemPaths>());
     provide<UserAccount>(std::make_unique<SimUserAccount>());

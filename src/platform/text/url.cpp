@@ -87,6 +87,23 @@ std::optional<Url> Url::parse(std::string_view text) {
     return Url(std::string(text));
 }
 
+std::optional<Url> Url::parseStrict(std::string_view text) {
+    static constexpr std::string_view allowed = "-._~:/?#[]@!$&'()*+,;=";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '%') {
+            if (i + 2 >= text.size() || path::hexValue(text[i + 1]) < 0 ||
+                path::hexValue(text[i + 2]) < 0)
+                return std::nullopt;
+            continue;
+        }
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!plain && allowed.find(static_cast<char>(c)) == std::string_view::npos)
+            return std::nullopt;
+    }
+    return parse(text);
+}
+
 std::string Url::scheme() const {
     return text_.substr(0, schemeLength(text_));
 }

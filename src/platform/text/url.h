@@ -19,6 +19,9 @@ public:
     static Url fileURLWithPath(std::string_view path, bool isDirectory);
     // Parses absolute URL text; none when it has no scheme.
     static std::optional<Url> parse(std::string_view text);
+    // Parses absolute URL text as written by a program: none unless it has a scheme and every
+    // character is one that URLs allow (RFC 3986), a "%" only before two hexadecimal digits.
+    static std::optional<Url> parseStrict(std::string_view text);
 
     const std::string& string() const { return text_; }
     std::string scheme() const;

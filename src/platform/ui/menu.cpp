@@ -207,29 +207,35 @@ bool sameKeyEquivalent(const MenuRow& a, const MenuRow& b) {
 }
 } // namespace
 
-std::vector<std::shared_ptr<MenuRow>> visibleRows(const Menu& menu, std::uint64_t heldModifiers) {
-    heldModifiers &= event_modifier::keyEquivalentMask;
-    std::vector<std::shared_ptr<MenuRow>> shown;
-    const auto& rows = menu.items();
-    std::size_t i = 0;
-    while (i < rows.size()) {
-        // A group: a row and the alternates after it with the same key equivalent.
-        std::size_t end = i + 1;
-        while (end < rows.size() && rows[end]->isAlternate() && !rows[i]->isSeparator() &&
-               sameKeyEquivalent(*rows[i], *rows[end]))
-            ++end;
-        std::size_t chosen = i;
-        if (end > i + 1) {
-            for (std::size_t j = i; j < end; ++j)
-                if ((rows[j]->keyEquivalentModifierMask() & event_modifier::keyEquivalentMask) ==
-                    heldModifiers) {
-                    chosen = j;
-                    break;
-                }
-        }
-        shown.push_back(rows[chosen]);
-        i = end;
+std::vector<std::vector<std::shared_ptr<MenuRow>>> alternateGroups(const Menu& menu) {
+    std::vector<std::vector<std::shared_ptr<MenuRow>>> groups;
+    for (auto& row : menu.items()) {
+        bool joins = !groups.empty() && row->isAlternate() &&
+                     !groups.back().front()->isSeparator() &&
+                     sameKeyEquivalent(*groups.back().front(), *row);
+        if (joins)
+            groups.back().push_back(row);
+        else
+            groups.push_back({row});
     }
+    return groups;
+}
+
+const std::shared_ptr<MenuRow>& shownRow(const std::vector<std::shared_ptr<MenuRow>>& group,
+                                         std::uint64_t heldModifiers) {
+    heldModifiers &= event_modifier::keyEquivalentMask;
+    if (group.size() > 1)
+        for (auto& row : group)
+            if ((row->keyEquivalentModifierMask() & event_modifier::keyEquivalentMask) ==
+                heldModifiers)
+                return row;
+    return group.front();
+}
+
+std::vector<std::shared_ptr<MenuRow>> visibleRows(const Menu& menu, std::uint64_t heldModifiers) {
+    std::vector<std::shared_ptr<MenuRow>> shown;
+    for (auto& group : alternateGroups(menu))
+        shown.push_back(shownRow(group, heldModifiers));
     return shown;
 }
 

@@ -218,9 +218,14 @@ public:
     virtual void popUp(Menu& menu, Point location) = 0;
 };
 
-// Which rows show while the modifiers are held (event_modifier bits): of a row and the
-// alternates right after it that share its key equivalent, the first whose mask equals the held
-// modifiers, else the row itself. Both systems show menus this way.
+// The menu's rows in groups that share one place: a row and the alternates right after it that
+// share its key equivalent.
+std::vector<std::vector<std::shared_ptr<MenuRow>>> alternateGroups(const Menu& menu);
+// The row of a group that shows while the modifiers are held (event_modifier bits): the first
+// whose mask equals them, else the group's first row.
+const std::shared_ptr<MenuRow>& shownRow(const std::vector<std::shared_ptr<MenuRow>>& group,
+                                         std::uint64_t heldModifiers);
+// The shown row of every group, in order. Both systems show menus this way.
 std::vector<std::shared_ptr<MenuRow>> visibleRows(const Menu& menu, std::uint64_t heldModifiers);
 
 // Whether the row answers the typed key: the same key equivalent (letters compared in lower

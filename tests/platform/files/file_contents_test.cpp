@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/files/file_contents.h"
 #include "support/temp_dir.h"
@@ -37,4 +38,22 @@ TEST(FileContents, ReadsAFileWhoseNameIsNotUtf8) {
     auto bytes = platform::readFileContents(Url::fileURLWithPath(file.string()));
     ASSERT_TRUE(bytes) << bytes.error().description;
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "bytes");
+}
+
+TEST(SmallRegularFile, OnlyARegularFileWithinTheLimitIsRead) {
+    TempDir dir;
+    auto small = dir.write("small", "twelve bytes");
+    auto large = dir.write("large", std::string(2000, 'x'));
+    std::filesystem::create_symlink(small, dir.path() / "link");
+    auto fifo = dir.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(platform::readSmallRegularFile(small.string(), 12), "twelve bytes");
+    EXPECT_EQ(platform::readSmallRegularFile((dir.path() / "link").string(), 100), "twelve bytes");
+    EXPECT_EQ(platform::readSmallRegularFile(small.string(), 11), std::nullopt);
+    EXPECT_EQ(platform::readSmallRegularFile(large.string(), 1999), std::nullopt);
+    EXPECT_EQ(platform::readSmallRegularFile(large.string(), 2000)->size(), 2000u);
+    // A folder, a pipe (never waited on) and nothing at all.
+    EXPECT_EQ(platform::readSmallRegularFile(dir.path().string(), 1 << 20), std::nullopt);
+    EXPECT_EQ(platform::readSmallRegularFile(fifo.string(), 1 << 20), std::nullopt);
+    EXPECT_EQ(platform::readSmallRegularFile((dir.path() / "none").string(), 10), std::nullopt);
 }

@@ -3,6 +3,7 @@
 #include "platform/input/event_modifiers.h"
 #include "platform/sim/sim_application.h"
 #include "platform/sim/sim_menus.h"
+#include "support/menu_journal.h"
 #include "support/sim_test.h"
 
 using namespace platform;
@@ -12,43 +13,6 @@ using testing::ElementsAre;
 namespace modifier = event_modifier;
 
 namespace {
-
-// Writes down what happens, in order.
-struct Journal {
-    std::vector<std::string> lines;
-};
-
-class JournalDelegate : public MenuDelegate {
-public:
-    JournalDelegate(Journal& journal, std::string name)
-        : journal_(journal), name_(std::move(name)) {}
-    void menuNeedsUpdate(Menu& menu) override {
-        journal_.lines.push_back("update " + name_);
-        if (fill)
-            fill(menu);
-    }
-    void menuDidClose(Menu&) override { journal_.lines.push_back("close " + name_); }
-    std::function<void(Menu&)> fill;
-
-private:
-    Journal& journal_;
-    std::string name_;
-};
-
-class JournalTarget : public ActionTarget {
-public:
-    explicit JournalTarget(Journal& journal) : journal_(journal) {}
-    bool performAction(std::string_view action, MenuRow* sender) override {
-        auto event = application().currentEvent();
-        journal_.lines.push_back(std::string(action) + " " + sender->title() + " flags " +
-                                 std::to_string(event ? event->modifierFlags : 999) +
-                                 (event && event->type == Event::Type::keyDown ? " key" : ""));
-        return true;
-    }
-
-private:
-    Journal& journal_;
-};
 
 class SimMenusTest : public SimTest {
 protected:
@@ -81,7 +45,7 @@ protected:
         };
     }
 
-    Journal journal;
+    MenuJournal journal;
     std::shared_ptr<JournalTarget> target = std::make_shared<JournalTarget>(journal);
     std::shared_ptr<Menu> top = Menu::make("Top");
     std::shared_ptr<Menu> sub = Menu::make("Folder");
@@ -129,7 +93,7 @@ TEST_F(SimMenusTest, ATypedKeyChoosesItsRowWithTheKeyAsTheEvent) {
     auto chosen = tracking.typeKey("o", modifier::command | modifier::option);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->title(), "Open Info");
-    EXPECT_EQ(journal.lines.back(), "pick: Open Info flags 1572864 key");
+    EXPECT_EQ(journal.lines.back(), "pick: Open Info flags 1572864 by key");
     EXPECT_FALSE(tracking.isOpen());
 }
 

@@ -67,6 +67,18 @@ TEST(Url, ParseNeedsAScheme) {
         EXPECT_FALSE(Url::parse(bad)) << bad;
 }
 
+TEST(Url, StrictParsingRefusesCharactersThatURLsDoNotAllow) {
+    for (const char* good :
+         {"https://www.debian.org/", "shortcuts://open-shortcut?id=4A1B-00",
+          "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation",
+          "mailto:a@b.c", "https://h/a%20b#frag"})
+        EXPECT_TRUE(Url::parseStrict(good)) << good;
+    for (const char* bad :
+         {"", "no scheme", "https://a b", "https://a/%2", "https://a/%zz", "https://a/\"x\"",
+          "https://a/\xc3\xa9", "shortcuts://x?id=a\tb", "https://a/<b>", "https://a/{b}"})
+        EXPECT_FALSE(Url::parseStrict(bad)) << bad;
+}
+
 TEST(Url, AppendingPathComponent) {
     auto folder = Url::fileURLWithPath("/tmp/", true);
     EXPECT_EQ(folder.appendingPathComponent("a b.txt").string(), "file:///tmp/a%20b.txt");

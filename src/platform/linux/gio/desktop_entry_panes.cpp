@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/files/file_contents.h"
 #include "platform/linux/gio/xdg_desktop_entries.h"
 
 namespace platform::linux_desktop {
@@ -121,13 +122,14 @@ std::vector<std::string> DesktopEntryPanes::candidateIDs(std::string_view identi
     return {id};
 }
 
-std::optional<std::filesystem::path> DesktopEntryPanes::panelEntry(std::string_view identifier) {
-    auto folders = folders_();
-    auto desktops = desktops_();
-    for (const auto& id : candidateIDs(identifier)) {
+std::optional<std::filesystem::path>
+firstShownEntry(const std::vector<std::string>& ids,
+                const std::vector<std::filesystem::path>& applicationFolders,
+                const std::vector<std::string>& desktops) {
+    for (const auto& id : ids) {
         // The first folder that holds an ID decides for it, even when its entry is deleted.
         std::optional<std::filesystem::path> file;
-        for (const auto& folder : folders)
+        for (const auto& folder : applicationFolders)
             if ((file = desktopEntryFile(folder, id)))
                 break;
         if (!file)
@@ -147,6 +149,10 @@ std::optional<std::filesystem::path> DesktopEntryPanes::panelEntry(std::string_v
         return file;
     }
     return std::nullopt;
+}
+
+std::optional<std::filesystem::path> DesktopEntryPanes::panelEntry(std::string_view identifier) {
+    return firstShownEntry(candidateIDs(identifier), folders_(), desktops_());
 }
 
 bool DesktopEntryPanes::hasPanel(std::string_view identifier) {

@@ -40,6 +40,14 @@ private:
     Desktops desktops_;
 };
 
+// The entry file of the first of the desktop-file IDs whose entry counts, as a panel's
+// candidates do: the first of the folders that holds the ID has an application entry whose
+// program is installed, not deleted, shown on one of the desktops. None when none counts.
+std::optional<std::filesystem::path>
+firstShownEntry(const std::vector<std::string>& ids,
+                const std::vector<std::filesystem::path>& applicationFolders,
+                const std::vector<std::string>& desktops);
+
 // The "applications" folder of each XDG data folder, in their order.
 std::vector<std::filesystem::path> xdgApplicationFolders();
 // The names in $XDG_CURRENT_DESKTOP, in order.

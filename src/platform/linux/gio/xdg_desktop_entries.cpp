@@ -12,6 +12,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/files/file_contents.h"
+
 namespace platform::linux_desktop {
 
 namespace {
@@ -98,38 +100,6 @@ desktopEntryFiles(const std::vector<std::filesystem::path>& dataFolders) {
     for (auto& folder : dataFolders)
         walk(folder / "applications", "", 0, visited, ids, files);
     return files;
-}
-
-std::optional<std::string> readSmallRegularFile(const std::filesystem::path& path,
-                                                std::size_t maximumSize) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> data;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::size_t>(info.st_size) <= maximumSize) {
-        std::string bytes;
-        char buffer[65536];
-        for (;;) {
-            auto n = read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                bytes.clear();
-                break;
-            }
-            if (n == 0) {
-                data = std::move(bytes);
-                break;
-            }
-            bytes.append(buffer, static_cast<std::size_t>(n));
-            if (bytes.size() > maximumSize)
-                break;
-        }
-    }
-    close(fd);
-    return data;
 }
 
 std::string resolveProgram(const std::string& program) {

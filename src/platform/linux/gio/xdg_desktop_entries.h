@@ -34,11 +34,6 @@ desktopEntryFiles(const std::vector<std::filesystem::path>& dataFolders);
 // The largest entry file that is read; entries are small, and a bigger file is no entry.
 inline constexpr std::size_t maximumDesktopEntrySize = 1 << 20;
 
-// The bytes of a regular file of at most the given size; none for anything else (a FIFO is
-// never opened for reading in a way that blocks).
-std::optional<std::string> readSmallRegularFile(const std::filesystem::path& path,
-                                                std::size_t maximumSize);
-
 // What reading an entry file gives: an application entry, a deleted entry (Hidden=true, which
 // masks later copies of its ID) or nothing usable.
 struct DesktopEntryReading {

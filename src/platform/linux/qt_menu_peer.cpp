@@ -1,0 +1,531 @@
+#include "platform/linux/qt_menu_peer.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <algorithm>
+#include <cmath>
+#include <xcb/xcb.h>
+// xcb/xkb.h names a field "explicit", which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+#include "platform/input/event_modifiers.h"
+#include "platform/linux/qt_application.h"
+#include "platform/linux/qt_fonts.h"
+#include "platform/linux/qt_images.h"
+#include "platform/linux/qt_key_events.h"
+#include "platform/linux/qt_screens.h"
+#include "platform/linux/x11_connection.h"
+#include "platform/system.h"
+#include "platform/ui/application.h"
+#include "platform/ui/menu_title.h"
+
+namespace platform::linux_desktop {
+
+namespace {
+
+constexpr const char* badgeProperty = "revelaBadge";
+// Set on a QMenu once one of its actions has a badge, so that the other menus' rows are measured
+// and drawn without looking for one.
+constexpr const char* hasBadgesProperty = "revelaHasBadges";
+
+QString toQString(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Draws a row's badge, the count in a capsule between its title and its shortcut column, and
+// makes room for it.
+class BadgeStyle : public QProxyStyle {
+public:
+    static QAction* actionFor(const QStyleOption* option, const QWidget* widget) {
+        auto* menu = qobject_cast<const QMenu*>(widget);
+        auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (!menu || !item || !menu->property(hasBadgesProperty).toBool())
+            return nullptr;
+        for (auto* action : menu->actions())
+            if (action->property(badgeProperty).isValid() && action->text() == item->text)
+                return action;
+        return nullptr;
+    }
+    static QString badgeText(QAction* action) {
+        return QString::number(action->property(badgeProperty).toLongLong());
+    }
+    static QSize capsuleSize(const QFontMetrics& metrics, const QString& text) {
+        int height = metrics.height();
+        return {metrics.horizontalAdvance(text) + height, height};
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        auto base = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type != CT_MenuItem)
+            return base;
+        if (auto* action = actionFor(option, widget))
+            base.rwidth() += capsuleSize(option->fontMetrics, badgeText(action)).width() + 12;
+        return base;
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element != CE_MenuItem)
+            return;
+        auto* action = actionFor(option, widget);
+        if (!action)
+            return;
+        auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        auto text = badgeText(action);
+        auto capsule = capsuleSize(option->fontMetrics, text);
+        int arrow =
+            item->menuItemType == QStyleOptionMenuItem::SubMenu ? option->fontMetrics.height() : 0;
+        int right = option->rect.right() - 8 - arrow - item->reservedShortcutWidth;
+        QRect box(right - capsule.width(), option->rect.center().y() - capsule.height() / 2 + 1,
+                  capsule.width(), capsule.height() - 2);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(box, box.height() / 2.0, box.height() / 2.0);
+        painter->fillPath(path, QColor(0xE5, 0x39, 0x35));
+        painter->setPen(Qt::white);
+        painter->drawText(box, Qt::AlignCenter, text);
+        painter->restore();
+    }
+};
+
+} // namespace
+
+std::string keyEquivalentCharacters(int qtKey) {
+    auto utf8 = [](char32_t c) { return QString::fromUcs4(&c, 1).toStdString(); };
+    if (qtKey == Qt::Key_Escape)
+        return utf8(0x1B);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F15)
+        return utf8(static_cast<char32_t>(0xF704 + (qtKey - Qt::Key_F1)));
+    // Qt names a printable key by its character, a letter in upper case.
+    if (qtKey > 0x20 && qtKey < 0x110000 && !(qtKey >= 0xD800 && qtKey < 0xE000))
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(&qtKey), 1)
+            .toLower()
+            .toStdString();
+    return {};
+}
+
+// One open menu: its QMenu, one QAction per group of a row and its alternates.
+class QtMenuSession::Peer : public MenuPeer {
+public:
+    Peer(QtMenuSession& session, QMenu* qmenu, std::shared_ptr<Menu> keep, Menu& menu)
+        : session_(session), qmenu_(qmenu), keep_(std::move(keep)), menu_(menu) {
+        menu_.setPeer(this);
+    }
+    ~Peer() override {
+        if (menu_.peer() == this)
+            menu_.setPeer(nullptr);
+    }
+
+    Menu& menu() { return menu_; }
+    QMenu* qmenu() { return qmenu_; }
+    bool isOpen = false;
+
+    void rowsChanged(Menu&) override { fill(); }
+    void rowChanged(Menu&, MenuRow& row) override {
+        for (std::size_t i = 0; i < groups_.size(); ++i)
+            for (auto& member : groups_[i].rows)
+                if (member.get() == &row) {
+                    show(i, true);
+                    return;
+                }
+    }
+
+    // Makes the QMenu's actions anew from the rows.
+    void fill() {
+        session_.dropPeersBelow(qmenu_);
+        for (auto& group : groups_)
+            if (group.submenu)
+                group.submenu->deleteLater();
+        qmenu_->clear();
+        groups_.clear();
+        qmenu_->setToolTipsVisible(true);
+        for (auto& rows : alternateGroups(menu_)) {
+            Group group;
+            group.rows = std::move(rows);
+            if (group.rows.front()->isSeparator())
+                group.action = qmenu_->addSeparator();
+            else
+                group.action = qmenu_->addAction(QString());
+            group.action->setData(static_cast<qulonglong>(groups_.size()));
+            groups_.push_back(std::move(group));
+            show(groups_.size() - 1, true);
+        }
+    }
+
+    // Shows the group's row for the keys held now.
+    void show(std::size_t index, bool force) {
+        auto& group = groups_[index];
+        const auto& row = shownRow(group.rows, session_.heldModifiers());
+        if (!force && row == group.shown)
+            return;
+        group.shown = row;
+        if (row->isSeparator())
+            return;
+        auto* action = group.action;
+        auto parts = menuTitleParts(*row);
+        auto text = toQString(escapedMnemonics(parts.label));
+        if (!parts.shortcut.empty())
+            text += "\t" + toQString(parts.shortcut);
+        action->setText(text);
+        action->setEnabled(row->isEnabled());
+        QFont font = QApplication::font("QMenu");
+        if (row->attributedTitle())
+            font = toQFont(row->attributedTitle()->font);
+        action->setFont(font);
+        action->setIcon(row->image() ? toQIcon(*row->image()) : QIcon());
+        action->setToolTip(row->toolTip() ? toQString(*row->toolTip()) : QString());
+        action->setCheckable(row->state() != ControlState::off);
+        action->setChecked(row->state() != ControlState::off);
+        if (row->badge() && row->badge()->count > 0) {
+            action->setProperty(badgeProperty, static_cast<qlonglong>(row->badge()->count));
+            qmenu_->setProperty(hasBadgesProperty, true);
+        } else
+            action->setProperty(badgeProperty, QVariant());
+        if (row->submenu()) {
+            if (!group.submenu || group.submenuOf != row->submenu()) {
+                if (group.submenu) {
+                    session_.dropPeers(group.submenu, true);
+                    group.submenu->deleteLater();
+                }
+                group.submenu = session_.makeQMenu(qmenu_);
+                group.submenuOf = row->submenu();
+                action->setMenu(group.submenu);
+            }
+        } else if (group.submenu) {
+            session_.dropPeers(group.submenu, true);
+            action->setMenu(nullptr);
+            group.submenu->deleteLater();
+            group.submenu = nullptr;
+            group.submenuOf.reset();
+        }
+    }
+
+    void refresh() {
+        for (std::size_t i = 0; i < groups_.size(); ++i)
+            show(i, false);
+    }
+
+    std::shared_ptr<MenuRow> rowOf(const QAction* action) const {
+        for (auto& group : groups_)
+            if (group.action == action)
+                return group.shown;
+        return nullptr;
+    }
+    // The menu of the row whose action opens the QMenu.
+    std::shared_ptr<Menu> submenuOf(const QMenu* submenu) const {
+        for (auto& group : groups_)
+            if (group.submenu == submenu)
+                return group.submenuOf;
+        return nullptr;
+    }
+
+private:
+    struct Group {
+        std::vector<std::shared_ptr<MenuRow>> rows;
+        std::shared_ptr<MenuRow> shown;
+        QAction* action = nullptr;
+        QMenu* submenu = nullptr;
+        std::shared_ptr<Menu> submenuOf;
+    };
+
+    QtMenuSession& session_;
+    QMenu* qmenu_;
+    std::shared_ptr<Menu> keep_;
+    Menu& menu_;
+    std::vector<Group> groups_;
+};
+
+QtMenuSession::QtMenuSession(Menu& menu, std::uint64_t heldModifiers)
+    : top_(menu), held_(heldModifiers), style_(std::make_unique<BadgeStyle>()) {
+    topMenu_.reset(makeQMenu(nullptr));
+    if (auto delegate = top_.delegate())
+        delegate->menuNeedsUpdate(top_);
+    auto& peer = peerFor(topMenu_.get(), top_.weak_from_this().lock());
+    peer.fill();
+    peer.isOpen = true;
+    connect(topMenu_.get(), &QMenu::triggered, this, [this](QAction* action) {
+        if (auto row = rowOf(action); row && !chosen_)
+            choose(row, Event::click(application().modifierFlags() | held_));
+    });
+}
+
+QtMenuSession::~QtMenuSession() {
+    peers_.clear();
+    topMenu_.reset();
+}
+
+QMenu* QtMenuSession::makeQMenu(QMenu* parent) {
+    auto* qmenu = new QMenu(parent);
+    qmenu->setStyle(style_.get());
+    qmenu->installEventFilter(this);
+    if (parent) {
+        connect(qmenu, &QMenu::aboutToShow, this, [this, qmenu] { submenuAboutToShow(qmenu); });
+    }
+    connect(qmenu, &QMenu::aboutToHide, this, [this, qmenu] { menuAboutToHide(qmenu); });
+    return qmenu;
+}
+
+QtMenuSession::Peer& QtMenuSession::peerFor(QMenu* qmenu, std::shared_ptr<Menu> menu) {
+    auto& slot = peers_[qmenu];
+    auto* raw = menu ? menu.get() : &top_;
+    if (!slot || &slot->menu() != raw)
+        slot = std::make_unique<Peer>(*this, qmenu, std::move(menu), *raw);
+    return *slot;
+}
+
+QMenu* QtMenuSession::topMenu() const {
+    return topMenu_.get();
+}
+
+QMenu* QtMenuSession::qmenuOf(const Menu& menu) const {
+    for (auto& [qmenu, peer] : peers_)
+        if (&peer->menu() == &menu)
+            return qmenu;
+    return nullptr;
+}
+
+std::shared_ptr<MenuRow> QtMenuSession::rowOf(const QAction* action) const {
+    for (auto& [qmenu, peer] : peers_)
+        if (auto row = peer->rowOf(action))
+            return row;
+    return nullptr;
+}
+
+void QtMenuSession::submenuAboutToShow(QMenu* qmenu) {
+    std::shared_ptr<Menu> menu;
+    for (auto& [owner, peer] : peers_)
+        if (auto found = peer->submenuOf(qmenu))
+            menu = found;
+    if (!menu)
+        return;
+    if (auto delegate = menu->delegate())
+        delegate->menuNeedsUpdate(*menu);
+    auto& peer = peerFor(qmenu, menu);
+    peer.fill();
+    peer.isOpen = true;
+}
+
+void QtMenuSession::menuAboutToHide(QMenu* qmenu) {
+    auto it = peers_.find(qmenu);
+    if (it == peers_.end() || !it->second->isOpen)
+        return;
+    it->second->isOpen = false;
+    auto& menu = it->second->menu();
+    if (auto delegate = menu.delegate())
+        delegate->menuDidClose(menu);
+}
+
+void QtMenuSession::dropPeersBelow(QMenu* qmenu) {
+    dropPeers(qmenu, false);
+}
+
+void QtMenuSession::dropPeers(QMenu* qmenu, bool includingItself) {
+    for (auto it = peers_.begin(); it != peers_.end();) {
+        auto* candidate = it->first;
+        bool below = false;
+        for (QObject* parent = candidate->parent(); parent; parent = parent->parent())
+            if (parent == qmenu)
+                below = true;
+        if (below || (includingItself && candidate == qmenu)) {
+            if (it->second->isOpen) {
+                it->second->isOpen = false;
+                if (auto delegate = it->second->menu().delegate())
+                    delegate->menuDidClose(it->second->menu());
+            }
+            it = peers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void QtMenuSession::setHeldModifiers(std::uint64_t flags) {
+    flags &= event_modifier::keyEquivalentMask;
+    if (flags == held_)
+        return;
+    held_ = flags;
+    for (auto& [qmenu, peer] : peers_)
+        peer->refresh();
+}
+
+void QtMenuSession::choose(const std::shared_ptr<MenuRow>& row, Event event) {
+    if (!row || !row->isEnabled() || row->isSeparator())
+        return;
+    chosen_ = row;
+    chosenEvent_ = std::move(event);
+    closeMenus();
+}
+
+namespace {
+int depthOf(QObject* object) {
+    int depth = 0;
+    for (; object; object = object->parent())
+        ++depth;
+    return depth;
+}
+} // namespace
+
+void QtMenuSession::closeMenus() {
+    closeOpenPeers();
+    std::vector<QMenu*> shown;
+    for (auto& [qmenu, peer] : peers_)
+        if (qmenu->isVisible())
+            shown.push_back(qmenu);
+    std::sort(shown.begin(), shown.end(),
+              [](QMenu* a, QMenu* b) { return depthOf(a) > depthOf(b); });
+    for (auto* qmenu : shown)
+        qmenu->hide();
+    topMenu_->close();
+}
+
+void QtMenuSession::closeOpenPeers() {
+    // The deepest first, as the user's choice closes them.
+    std::vector<Peer*> open;
+    for (auto& [qmenu, peer] : peers_)
+        if (peer->isOpen)
+            open.push_back(peer.get());
+    std::sort(open.begin(), open.end(),
+              [](Peer* a, Peer* b) { return depthOf(a->qmenu()) > depthOf(b->qmenu()); });
+    for (auto* peer : open) {
+        peer->isOpen = false;
+        if (auto delegate = peer->menu().delegate())
+            delegate->menuDidClose(peer->menu());
+    }
+}
+
+bool QtMenuSession::eventFilter(QObject* watched, QEvent* event) {
+    auto* qmenu = qobject_cast<QMenu*>(watched);
+    if (!qmenu)
+        return false;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // A modifier alone only swaps alternates; QMenu would close on Alt.
+        switch (key->key()) {
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_Control:
+        case Qt::Key_Shift:
+            return true;
+        default:
+            break;
+        }
+        if (event->type() == QEvent::KeyPress)
+            return handleKey(qmenu, key);
+    }
+    if (event->type() == QEvent::MouseButtonRelease)
+        return handleRelease(qmenu, static_cast<QMouseEvent*>(event));
+    return false;
+}
+
+bool QtMenuSession::handleKey(QMenu*, QKeyEvent* key) {
+    auto characters = keyEquivalentCharacters(key->key());
+    if (characters.empty())
+        return false;
+    auto flags = application().modifierFlags() | modifiersOfQt(key->modifiers());
+    auto typed = Event::key(std::move(characters), flags);
+    auto row = rowForKeyEquivalent(top_, typed);
+    if (!row)
+        return false;
+    choose(row, typed);
+    return true;
+}
+
+bool QtMenuSession::handleRelease(QMenu* qmenu, QMouseEvent* mouse) {
+    // QMenu opens a row's submenu when the row is clicked; a row that also has an action runs it.
+    auto* action = qmenu->actionAt(mouse->position().toPoint());
+    if (!action || !action->menu())
+        return false;
+    auto row = rowOf(action);
+    if (!row || row->action().empty() || !row->isEnabled())
+        return false;
+    choose(row, Event::click(application().modifierFlags() | modifiersOfQt(mouse->modifiers())));
+    return true;
+}
+
+void QtMenuSession::run(QPoint position) {
+    topMenu_->exec(position);
+    finish();
+}
+
+void QtMenuSession::finish() {
+    if (finished_)
+        return;
+    finished_ = true;
+    closeOpenPeers();
+    // The menus are gone from the screen; their rows stop reaching them.
+    peers_.clear();
+    if (auto row = std::move(chosen_))
+        performRowAction(*row, chosenEvent_);
+}
+
+// Follows the keyboard's modifier state from XKB state notifications on Qt's connection: an
+// open menu receives key presses, but on some servers not the release of Alt, nor Super at all.
+class QtMenuSystem::XkbFilter : public QAbstractNativeEventFilter {
+public:
+    explicit XkbFilter(QtMenuSystem& system) : system_(system) {
+        if (auto* connection = qtX11Connection())
+            if (auto* reply = xcb_get_extension_data(connection, &xcb_xkb_id);
+                reply && reply->present)
+                xkbEvent_ = reply->first_event;
+        if (xkbEvent_ >= 0)
+            QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~XkbFilter() override {
+        if (xkbEvent_ >= 0 && QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != xkbEvent_)
+            return false;
+        // The XKB event's own type follows the response type.
+        if (event->pad0 != XCB_XKB_STATE_NOTIFY)
+            return false;
+        auto* state = reinterpret_cast<xcb_xkb_state_notify_event_t*>(event);
+        system_.heldModifiersChanged(modifiersOfXState(state->mods));
+        return false;
+    }
+
+private:
+    QtMenuSystem& system_;
+    int xkbEvent_ = -1;
+};
+
+QtMenuSystem::QtMenuSystem() : filter_(std::make_unique<XkbFilter>(*this)) {}
+
+QtMenuSystem::~QtMenuSystem() = default;
+
+void QtMenuSystem::heldModifiersChanged(std::uint64_t flags) {
+    if (open_)
+        open_->setHeldModifiers(flags);
+}
+
+void QtMenuSystem::popUp(Menu& menu, Point location) {
+    auto* previous = open_;
+    QtMenuSession session(menu, application().modifierFlags());
+    open_ = &session;
+    auto at = desktop::fromScreen({location.x, location.y, 0, 0});
+    session.run(QPoint(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))));
+    open_ = previous;
+}
+
+} // namespace platform::linux_desktop

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/event.h"
+#include "platform/ui/menu.h"
+
+class QAction;
+class QKeyEvent;
+class QMenu;
+class QMouseEvent;
+class QProxyStyle;
+
+namespace platform::linux_desktop {
+
+class QtMenuSession;
+
+// Menus as QMenus, made when they open. A pop-up runs QMenu::exec; the chosen row's action runs
+// once every menu has closed, before the pop-up returns.
+class QtMenuSystem : public MenuSystem {
+public:
+    QtMenuSystem();
+    ~QtMenuSystem() override;
+
+    void popUp(Menu& menu, Point location) override;
+
+    // The pop-up open now, if any.
+    QtMenuSession* openSession() const { return open_; }
+    // The modifier keys changed (from the X server's keyboard state): alternates swap.
+    void heldModifiersChanged(std::uint64_t flags);
+
+private:
+    class XkbFilter;
+    std::unique_ptr<XkbFilter> filter_;
+    QtMenuSession* open_ = nullptr;
+};
+
+// One pop-up of a menu: its QMenu and those of the submenus opened from it, each filled from its
+// menu's rows as it opens and kept up to date while it shows. Qt has no alternates, so each group
+// of a row and its alternates is one QAction showing the row for the keys held.
+class QtMenuSession : public QObject {
+public:
+    // Updates the menu (its delegate) and makes its QMenu, not yet shown.
+    QtMenuSession(Menu& menu, std::uint64_t heldModifiers);
+    ~QtMenuSession() override;
+
+    QMenu* topMenu() const;
+    // Shows the menu at the point (Qt's coordinates) until it closes, then tells every delegate
+    // and runs the chosen row's action.
+    void run(QPoint position);
+
+    void setHeldModifiers(std::uint64_t flags);
+    std::uint64_t heldModifiers() const { return held_; }
+    // The row an action of one of the session's QMenus shows now.
+    std::shared_ptr<MenuRow> rowOf(const QAction* action) const;
+    // The QMenu showing the menu, when it has one.
+    QMenu* qmenuOf(const Menu& menu) const;
+
+    // As a choice in the menu: closes every menu, then the row's action runs with the event.
+    void choose(const std::shared_ptr<MenuRow>& row, Event event);
+    // The row chosen and its event, until run() performs it.
+    const std::shared_ptr<MenuRow>& chosen() const { return chosen_; }
+    // Ends the pop-up: tells every open menu's delegate it closed, then runs the chosen action.
+    void finish();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Peer;
+    QMenu* makeQMenu(QMenu* parent);
+    void closeMenus();
+    void closeOpenPeers();
+    Peer& peerFor(QMenu* qmenu, std::shared_ptr<Menu> menu);
+    void submenuAboutToShow(QMenu* qmenu);
+    void menuAboutToHide(QMenu* qmenu);
+    void dropPeersBelow(QMenu* qmenu);
+    void dropPeers(QMenu* qmenu, bool includingItself);
+    bool handleKey(QMenu* qmenu, QKeyEvent* key);
+    bool handleRelease(QMenu* qmenu, QMouseEvent* mouse);
+
+    Menu& top_;
+    std::uint64_t held_;
+    std::unique_ptr<QProxyStyle> style_;
+    std::unique_ptr<QMenu> topMenu_;
+    std::map<QMenu*, std::unique_ptr<Peer>> peers_;
+    std::shared_ptr<MenuRow> chosen_;
+    Event chosenEvent_;
+    bool finished_ = false;
+};
+
+// What a key types with no modifier held, as key equivalents name it; empty for none.
+std::string keyEquivalentCharacters(int qtKey);
+
+} // namespace platform::linux_desktop

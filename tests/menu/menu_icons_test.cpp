@@ -1,0 +1,180 @@
+#include <gmock/gmock.h>
+
+#include "menu/folder_listing.h"
+#include "menu/menu_builder.h"
+#include "menu/menu_fixture.h"
+#include "menu/menu_icons.h"
+#include "menu/system_locations.h"
+#include "platform/desktop/workspace.h"
+#include "platform/sim/sim_desktop.h"
+
+using model::MenuItemKind;
+using platform::Image;
+using platform::Url;
+using platform::sim::SimWorkspace;
+
+class MenuIconsTest : public MenuFixture {
+protected:
+    int lookups(const Url& url) { return workspace().fileIconLookups[model::normalizedPath(url)]; }
+    platform::sim::SimScreens& screens() { return sim().get<platform::sim::SimScreens>(); }
+};
+
+TEST_F(MenuIconsTest, AFileIsLookedUpOncePerOpening) {
+    auto url = make("notes.txt");
+    model::MenuItem item(MenuItemKind::fsObject);
+    item.location = model::ItemLocation::forFileURL(url);
+    EXPECT_TRUE(menu::makeMenuItem(item, false)->image());
+    EXPECT_TRUE(menu::makeMenuItem(item, false)->image());
+    EXPECT_EQ(lookups(url), 1);
+    menu::iconCache().empty();
+    EXPECT_TRUE(menu::iconForFile(url));
+    EXPECT_EQ(lookups(url), 2);
+}
+
+TEST_F(MenuIconsTest, AMissingFileHasNoIconUntilTheNextOpening) {
+    auto url = Url::fileURLWithPath((temp.path() / "later.txt").string());
+    EXPECT_EQ(menu::iconForFile(url), std::nullopt);
+    temp.write("later.txt", "now");
+    EXPECT_EQ(menu::iconForFile(url), std::nullopt);
+    EXPECT_EQ(lookups(url), 0);
+    menu::iconCache().empty();
+    EXPECT_TRUE(menu::iconForFile(url));
+}
+
+TEST_F(MenuIconsTest, IconsAreSixteenPointsAtTheScreensScale) {
+    struct Case {
+        std::vector<platform::Rect> screens;
+        double scale;
+        int pixels;
+    };
+    std::vector<Case> table{
+        {{{0, 0, 1512, 982}}, 1, 16},
+        {{{0, 0, 1512, 982}}, 2, 32},
+        {{{0, 0, 1512, 982}}, 1.5, 24},
+        {{}, 1, 32},
+    };
+    auto source = SimWorkspace::makeIcon(128, 1);
+    for (auto& c : table) {
+        screens().setFrames(c.screens);
+        screens().setBackingScaleFactor(c.scale);
+        auto icon = menu::menuSizedIcon(source);
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->size(), (platform::Size{16, 16}));
+        ASSERT_TRUE(icon->bitmap());
+        EXPECT_EQ(icon->bitmap()->width, c.pixels);
+        EXPECT_EQ(icon->bitmap()->height, c.pixels);
+        // The source's grey, drawn opaque.
+        EXPECT_EQ(icon->bitmap()->pixel(c.pixels / 2, c.pixels / 2)[0], 128);
+        EXPECT_EQ(icon->bitmap()->alpha(c.pixels / 2, c.pixels / 2), 255);
+    }
+}
+
+TEST_F(MenuIconsTest, ABitmapOfTheRightSizeIsSharedNotRedrawn) {
+    screens().setBackingScaleFactor(2);
+    auto exact = SimWorkspace::makeIcon(16, 2);
+    auto icon = menu::menuSizedIcon(exact);
+    EXPECT_EQ(icon->bitmap(), exact.bitmap());
+    auto other = SimWorkspace::makeIcon(16, 1);
+    EXPECT_NE(menu::menuSizedIcon(other)->bitmap(), other.bitmap());
+}
+
+TEST_F(MenuIconsTest, ContentTypesAndTheGenericFolderAreCachedWithTheirAnswer) {
+    workspace().contentTypeIcons[platform::folderContentType] = SimWorkspace::makeIcon(32, 1);
+    // While the items folder does not exist, the items kinds show the generic folder icon.
+    EXPECT_TRUE(menu::iconForKind(MenuItemKind::pomodeckRevelaItems));
+    EXPECT_TRUE(menu::iconForKind(MenuItemKind::revealPomodeckRevelaItems));
+    EXPECT_EQ(workspace().contentTypeIconLookups[platform::folderContentType], 1);
+    EXPECT_EQ(menu::contentTypeIcon("text/plain"), std::nullopt);
+    EXPECT_EQ(menu::contentTypeIcon("text/plain"), std::nullopt);
+    EXPECT_EQ(workspace().contentTypeIconLookups["text/plain"], 1);
+    // Once it exists, the folder's own icon.
+    temp.mkdir("home/Library/Pomodeck Revela Items");
+    menu::iconCache().empty();
+    EXPECT_TRUE(menu::iconForKind(MenuItemKind::pomodeckRevelaItems));
+    EXPECT_EQ(lookups(menu::itemsFolderURL()), 1);
+}
+
+TEST_F(MenuIconsTest, KindIconsComeFromTheFixedLocations) {
+    struct Case {
+        MenuItemKind kind;
+        bool hasIcon;
+    };
+    std::vector<Case> before{
+        {MenuItemKind::systemPrefs, false}, {MenuItemKind::softwareUpdate, false},
+        {MenuItemKind::dockMenu, false},    {MenuItemKind::appStore, false},
+        {MenuItemKind::shortcuts, false},   {MenuItemKind::location, false},
+        {MenuItemKind::sleep, false},       {MenuItemKind::recentServers, true},
+    };
+    for (auto& c : before)
+        EXPECT_EQ(menu::iconForKind(c.kind).has_value(), c.hasIcon) << c.kind.rawString();
+    makeFixed("/System/Applications/System Settings.app");
+    makeFixed("/System/Library/CoreServices/Dock.app");
+    menu::iconCache().empty();
+    EXPECT_TRUE(menu::iconForKind(MenuItemKind::systemPrefs));
+    EXPECT_TRUE(menu::iconForKind(MenuItemKind::simpleSystemPrefs));
+    // Without its own extension, Software Update shows the settings application's icon.
+    EXPECT_TRUE(menu::iconForKind(MenuItemKind::softwareUpdate));
+    EXPECT_TRUE(menu::iconForKind(MenuItemKind::dockPrefs));
+    EXPECT_EQ(menu::iconForKind(MenuItemKind::appStore), std::nullopt);
+    EXPECT_EQ(lookups(menu::systemSettingsURL()), 1);
+}
+
+TEST_F(MenuIconsTest, TheSoftwarePageShowsTheIconOfItsBrowser) {
+    EXPECT_EQ(menu::iconForKind(MenuItemKind::getMacOSXSoftware), std::nullopt);
+    temp.write("root/etc/os-release", "HOME_URL=\"https://www.debian.org/\"\n");
+    EXPECT_EQ(menu::iconForKind(MenuItemKind::getMacOSXSoftware), std::nullopt);
+    workspace().defaultApplications["https"] = make("browser.desktop");
+    EXPECT_TRUE(menu::iconForKind(MenuItemKind::getMacOSXSoftware2));
+}
+
+TEST_F(MenuIconsTest, ThisComputersIconIsItsModelsElseTheComputer) {
+    workspace().contentTypeIcons["model.type"] = SimWorkspace::makeIcon(32, 1, 200);
+    struct Case {
+        std::optional<std::string> model;
+        std::optional<platform::ContentType> type;
+        std::uint8_t grey;
+    };
+    std::vector<Case> table{
+        {std::nullopt, std::nullopt, 40},
+        {"Laptop 13\n", std::nullopt, 40},
+        {"Laptop 13\n", platform::ContentType{"model.type", true}, 40},
+        {"Laptop 13\n", platform::ContentType{"model.type", false}, 200},
+        {"", platform::ContentType{"model.type", false}, 40},
+    };
+    for (auto& c : table) {
+        std::filesystem::remove(temp.path() / "root/sys/class/dmi/id/product_name");
+        workspace().taggedTypes.clear();
+        if (c.model)
+            temp.write("root/sys/class/dmi/id/product_name", *c.model);
+        if (c.type)
+            workspace().taggedTypes[std::string(menu::deviceModelTagClass)]["Laptop 13"] = *c.type;
+        auto icon = menu::macModelIcon();
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->bitmap()->pixel(1, 1)[0], c.grey) << c.model.value_or("none");
+    }
+    EXPECT_TRUE(menu::thisMacIcon());
+    EXPECT_TRUE(menu::iconForKind(MenuItemKind::aboutThisMac));
+}
+
+TEST_F(MenuIconsTest, FixedIconsAreAskedOnceAlsoWhenThereIsNone) {
+    EXPECT_EQ(menu::applicationIcon(), std::nullopt);
+    EXPECT_EQ(menu::iconForKind(MenuItemKind::quitPomodeckRevela), std::nullopt);
+    EXPECT_EQ(app().iconRequests, 1);
+    EXPECT_TRUE(menu::networkIcon());
+    EXPECT_TRUE(menu::networkIcon());
+    EXPECT_EQ(workspace().namedImageLookups[platform::NamedImage::network], 1);
+}
+
+TEST_F(MenuIconsTest, SymbolsAreSixteenPointsWideAndKeepTheirProportion) {
+    // The window symbol's outline is 20 units wide and 15 high.
+    auto window = menu::symbolIcon("interface.window", "Window");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->size(), (platform::Size{16, 12}));
+    EXPECT_TRUE(window->isSymbol());
+    EXPECT_EQ(window->accessibilityDescription(), "Window");
+    auto tab = menu::symbolIcon("text.and.command.interface.window", "Tab");
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->size().width, 16);
+    EXPECT_EQ(menu::symbolIcon("no.such.symbol", "None"), std::nullopt);
+    EXPECT_EQ(menu::iconCache().size(), 0u);
+}

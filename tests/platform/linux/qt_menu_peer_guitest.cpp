@@ -1,0 +1,264 @@
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <gmock/gmock.h>
+
+#include "platform/input/event_modifiers.h"
+#include "platform/linux/qt_menu_peer.h"
+#include "platform/sim/sim_workspace.h"
+#include "platform/system.h"
+#include "platform/ui/application.h"
+#include "support/menu_journal.h"
+
+using namespace platform;
+using platform::linux_desktop::QtMenuSession;
+using platform::linux_desktop::QtMenuSystem;
+using testing::ElementsAre;
+namespace modifier = event_modifier;
+
+namespace {
+
+std::vector<std::string> texts(QMenu* menu) {
+    std::vector<std::string> out;
+    for (auto* action : menu->actions())
+        out.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    return out;
+}
+
+Image solidIcon(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    Bitmap bitmap(16, 16);
+    for (std::size_t i = 0; i < bitmap.pixels.size(); i += 4) {
+        bitmap.pixels[i] = red;
+        bitmap.pixels[i + 1] = green;
+        bitmap.pixels[i + 2] = blue;
+        bitmap.pixels[i + 3] = 255;
+    }
+    return Image::withBitmap(std::move(bitmap), 1);
+}
+
+// Whether the image has a pixel close to the colour inside the rectangle.
+bool hasColour(const QImage& image, QRect area, QColor colour) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) < 24 &&
+                std::abs(pixel.green() - colour.green()) < 24 &&
+                std::abs(pixel.blue() - colour.blue()) < 24)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+class QtMenuSystemTest : public ::testing::Test {
+protected:
+    QtMenuSystemTest() { top->setDelegate(topDelegate); }
+
+    std::shared_ptr<MenuRow> row(std::string title, std::string key = {},
+                                 std::uint64_t mask = modifier::command) {
+        auto made = MenuRow::make(std::move(title), "pick:", std::move(key));
+        made->setKeyEquivalentModifierMask(mask);
+        made->setTarget(target);
+        return made;
+    }
+    void settle() {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+
+    MenuJournal journal;
+    std::shared_ptr<JournalTarget> target = std::make_shared<JournalTarget>(journal);
+    std::shared_ptr<Menu> top = Menu::make("Top");
+    std::shared_ptr<JournalDelegate> topDelegate =
+        std::make_shared<JournalDelegate>(journal, "top");
+};
+
+TEST_F(QtMenuSystemTest, TitlesAndTheShortcutColumn) {
+    top->addItem(row("Open", "o"));
+    top->addItem(row("Tom & Jerry"));
+    top->addItem(row("Line\nbreak and\ttab"));
+    auto hinted = row("notes");
+    hinted->setAttributedTitle(AttributedTitle{"notes\t⇧⌘N", fonts().menuFont(0), 80.0});
+    top->addItem(hinted);
+    top->addItem(MenuRow::separator());
+    top->addItem(row("Quit", "q", modifier::command | modifier::option));
+    top->addItem(row("Help", std::string("\xEF\x9C\x84"), 0));
+    top->addItem(row("Back", "\x1b", modifier::control));
+    QtMenuSession session(*top, 0);
+    EXPECT_THAT(texts(session.topMenu()),
+                ElementsAre("Open\t⌘O", "Tom && Jerry", "Line break and tab", "notes\t⇧⌘N", "-",
+                            "Quit\t⌥⌘Q", "Help\tF1", "Back\t⌃⎋"));
+    EXPECT_THAT(journal.lines, ElementsAre("update top"));
+}
+
+TEST_F(QtMenuSystemTest, NotesAreItalicDisabledAndExplained) {
+    auto note = row("Unavailable");
+    auto italic = fonts().italicVariant(fonts().menuFont(0)).value_or(fonts().menuFont(0));
+    note->setAttributedTitle(AttributedTitle{"Unavailable", italic, std::nullopt});
+    note->setEnabled(false);
+    note->setToolTip("Why it is not here.");
+    auto checked = row("Current");
+    checked->setState(ControlState::on);
+    top->addItem(note);
+    top->addItem(checked);
+    QtMenuSession session(*top, 0);
+    auto* action = session.topMenu()->actions()[0];
+    EXPECT_EQ(action->font().italic(), italic.italic);
+    EXPECT_FALSE(action->isEnabled());
+    EXPECT_EQ(action->toolTip().toStdString(), "Why it is not here.");
+    EXPECT_TRUE(session.topMenu()->toolTipsVisible());
+    EXPECT_TRUE(session.topMenu()->actions()[1]->isChecked());
+    EXPECT_FALSE(action->isChecked());
+}
+
+TEST_F(QtMenuSystemTest, IconsAndBadgesAreDrawn) {
+    auto withIcon = row("Pictures");
+    withIcon->setImage(solidIcon(0, 160, 0));
+    auto withBadge = row("Software Update…");
+    withBadge->setBadge(MenuBadge::updates(3));
+    top->addItem(withIcon);
+    top->addItem(withBadge);
+    top->addItem(row("Plain row with a longer title"));
+    QtMenuSession session(*top, 0);
+    auto* menu = session.topMenu();
+    EXPECT_FALSE(menu->actions()[0]->icon().isNull());
+    menu->popup(QPoint(0, 0));
+    settle();
+    QImage picture = menu->grab().toImage();
+    auto ratio = picture.devicePixelRatio();
+    auto scaled = [&](QRect r) {
+        return QRect(int(r.x() * ratio), int(r.y() * ratio), int(r.width() * ratio),
+                     int(r.height() * ratio));
+    };
+    QColor badgeRed(0xE5, 0x39, 0x35);
+    EXPECT_TRUE(hasColour(picture, scaled(menu->actionGeometry(menu->actions()[0])), {0, 160, 0}));
+    EXPECT_TRUE(hasColour(picture, scaled(menu->actionGeometry(menu->actions()[1])), badgeRed));
+    EXPECT_FALSE(hasColour(picture, scaled(menu->actionGeometry(menu->actions()[2])), badgeRed));
+    EXPECT_FALSE(hasColour(picture, scaled(menu->actionGeometry(menu->actions()[0])), badgeRed));
+    // A badge that goes away leaves the row plain.
+    withBadge->setBadge(std::nullopt);
+    settle();
+    picture = menu->grab().toImage();
+    EXPECT_FALSE(hasColour(picture, scaled(menu->actionGeometry(menu->actions()[1])), badgeRed));
+    menu->hide();
+}
+
+TEST_F(QtMenuSystemTest, AlternatesSwapAsTheModifiersChange) {
+    top->addItem(row("About", "a"));
+    auto info = row("System Information", "a", modifier::command | modifier::option);
+    info->setAlternate(true);
+    top->addItem(info);
+    auto restart = row("Restart…", "", 0);
+    auto now = row("Restart", "", modifier::option);
+    now->setAlternate(true);
+    top->addItem(restart);
+    top->addItem(now);
+    QtMenuSession session(*top, modifier::option);
+    EXPECT_THAT(texts(session.topMenu()), ElementsAre("About\t⌘A", "Restart"));
+    session.setHeldModifiers(modifier::command | modifier::option);
+    EXPECT_THAT(texts(session.topMenu()), ElementsAre("System Information\t⌥⌘A", "Restart…"));
+    session.setHeldModifiers(0);
+    EXPECT_THAT(texts(session.topMenu()), ElementsAre("About\t⌘A", "Restart…"));
+    EXPECT_EQ(session.rowOf(session.topMenu()->actions()[0]), top->itemAtIndex(0));
+}
+
+TEST_F(QtMenuSystemTest, RowsChangedWhileOpenShowAtOnce) {
+    auto first = row("First");
+    top->addItem(first);
+    QtMenuSession session(*top, 0);
+    session.topMenu()->popup(QPoint(0, 0));
+    settle();
+    first->setTitle("Renamed");
+    first->setEnabled(false);
+    EXPECT_THAT(texts(session.topMenu()), ElementsAre("Renamed"));
+    EXPECT_FALSE(session.topMenu()->actions()[0]->isEnabled());
+    top->addItem(row("Added"));
+    EXPECT_THAT(texts(session.topMenu()), ElementsAre("Renamed", "Added"));
+    top->removeAllItems();
+    EXPECT_TRUE(texts(session.topMenu()).empty());
+    session.topMenu()->hide();
+}
+
+TEST_F(QtMenuSystemTest, ASubmenuFillsAsItOpensAndItsRowsActionRunsWhenClicked) {
+    auto folder = row("Folder");
+    auto submenu = Menu::make("Folder");
+    auto subDelegate = std::make_shared<JournalDelegate>(journal, "sub");
+    subDelegate->fill = [this](Menu& menu) {
+        menu.removeAllItems();
+        menu.addItem(row("Inside"));
+    };
+    submenu->setDelegate(subDelegate);
+    submenu->addItem(MenuRow::make("Loading…"));
+    folder->setSubmenu(submenu);
+    folder->setAction("reveal:");
+    top->addItem(folder);
+    QtMenuSession session(*top, 0);
+    auto* action = session.topMenu()->actions()[0];
+    ASSERT_TRUE(action->menu());
+    emit action->menu()->aboutToShow();
+    EXPECT_THAT(texts(action->menu()), ElementsAre("Inside"));
+    session.topMenu()->popup(QPoint(0, 0));
+    settle();
+    auto centre = session.topMenu()->actionGeometry(action).center();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(centre), QPointF(centre),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(session.topMenu(), &release);
+    EXPECT_EQ(session.chosen(), folder);
+    settle();
+    session.finish();
+    EXPECT_THAT(journal.lines, ElementsAre("update top", "update sub", "close sub", "close top",
+                                           "reveal: Folder flags 0"));
+}
+
+TEST_F(QtMenuSystemTest, ATypedKeyChoosesItsRowButNeverSearchesARefusingSubmenu) {
+    top->addItem(row("Open", "o"));
+    auto dynamic = Menu::make("Dynamic");
+    auto refusing = std::make_shared<JournalDelegate>(journal, "dynamic", false);
+    dynamic->setDelegate(refusing);
+    dynamic->addItem(row("Hidden away", "h"));
+    auto holder = row("Dynamic");
+    holder->setSubmenu(dynamic);
+    top->addItem(holder);
+    QtMenuSession session(*top, 0);
+    QKeyEvent hidden(QEvent::KeyPress, Qt::Key_H, Qt::MetaModifier);
+    EXPECT_FALSE(QApplication::sendEvent(session.topMenu(), &hidden) && session.chosen());
+    EXPECT_EQ(session.chosen(), nullptr);
+    QKeyEvent open(QEvent::KeyPress, Qt::Key_O, Qt::MetaModifier);
+    QApplication::sendEvent(session.topMenu(), &open);
+    EXPECT_EQ(session.chosen(), top->itemAtIndex(0));
+    session.finish();
+    EXPECT_THAT(journal.lines,
+                ElementsAre("update top", "close top", "pick: Open flags 1048576 by key"));
+}
+
+TEST_F(QtMenuSystemTest, APopUpReturnsAfterTheMenusClosedAndTheActionRan) {
+    top->addItem(row("Open"));
+    auto* system = dynamic_cast<QtMenuSystem*>(&System::current().get<MenuSystem>());
+    ASSERT_TRUE(system);
+    QTimer::singleShot(50, [&] {
+        auto* session = system->openSession();
+        ASSERT_TRUE(session);
+        journal.lines.push_back("shown");
+        session->topMenu()->actions()[0]->trigger();
+    });
+    top->popUp({20, 300});
+    journal.lines.push_back("returned");
+    EXPECT_THAT(journal.lines,
+                ElementsAre("update top", "shown", "close top", "pick: Open flags 0", "returned"));
+    EXPECT_EQ(system->openSession(), nullptr);
+}
+
+TEST(QtKeyCharacters, KeysAreNamedAsKeyEquivalentsNameThem) {
+    using platform::linux_desktop::keyEquivalentCharacters;
+    EXPECT_EQ(keyEquivalentCharacters(Qt::Key_A), "a");
+    EXPECT_EQ(keyEquivalentCharacters(Qt::Key_Comma), ",");
+    EXPECT_EQ(keyEquivalentCharacters(Qt::Key_Escape), "\x1b");
+    EXPECT_EQ(keyEquivalentCharacters(Qt::Key_F5), "\xEF\x9C\x88");
+    EXPECT_EQ(keyEquivalentCharacters(Qt::Key_Shift), "");
+    EXPECT_EQ(keyEquivalentCharacters(Qt::Key_Return), "");
+}
