@@ -7,6 +7,7 @@
 #include "menu/file_hotkeys.h"
 #include "menu/menu_builder.h"
 #include "menu/shortcuts_cache.h"
+#include "menu_x11_driving.h"
 #include "model/menu_item.h"
 #include "platform/linux/qt_menu_peer.h"
 #include "platform/linux/qt_screens.h"
@@ -23,10 +24,6 @@ using platform::linux_desktop::QtMenuSystem;
 using testing::ElementsAre;
 
 namespace {
-
-QtMenuSystem& menus() {
-    return dynamic_cast<QtMenuSystem&>(platform::System::current().get<platform::MenuSystem>());
-}
 
 std::vector<std::string> texts(QMenu* menu) {
     std::vector<std::string> result;
@@ -45,18 +42,6 @@ QMenu* shownQMenu(const Menu& menu) {
     auto* session = menus().openSession();
     auto* qmenu = session ? session->qmenuOf(menu) : nullptr;
     return qmenu && qmenu->isVisible() ? qmenu : nullptr;
-}
-
-// Clicks, through the X server, the row of the open top menu whose text starts so.
-bool clickRow(const std::string& prefix) {
-    auto* menu = menus().openSession()->topMenu();
-    for (auto* action : menu->actions())
-        if (action->text().toStdString().starts_with(prefix)) {
-            auto at = menu->mapToGlobal(menu->actionGeometry(action).center());
-            return runX11Command("xdotool mousemove " + std::to_string(at.x()) + " " +
-                                 std::to_string(at.y()) + " click 1") == 0;
-        }
-    return false;
 }
 
 model::MenuItem folderItem(const std::filesystem::path& folder) {
