@@ -43,7 +43,8 @@ struct SettingsPaneAvailability {
     // "SettingsExtensionAttributes" inside "EXAppExtensionAttributes"; empty when missing.
     static platform::PlistValue::Dictionary
     readSettingsAttributes(const platform::PaneBundle& bundle);
-    // The dictionaries of "representations"; other elements are left out.
+    // The dictionaries of "representations"; empty when it is missing or not an array of
+    // dictionaries.
     static std::vector<platform::PlistValue::Dictionary>
     readRepresentations(const platform::PlistValue::Dictionary& attributes);
     static std::optional<Predicate> parsePredicate(std::string_view text);

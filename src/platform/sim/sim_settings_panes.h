@@ -26,8 +26,9 @@ public:
     std::int32_t settingsArchitecture() override;
     std::optional<ContentType> contentType(std::string_view identifier) override;
 
-    // Adds a file holding the bundle to the folder, its URL made from the folder and the name.
-    PaneBundle& add(const std::string& folderPath, const std::string& name, PaneBundle bundle);
+    // Adds a file holding the bundle to the folder, its URL made from the folder and the name;
+    // answers that URL.
+    Url add(const std::string& folderPath, const std::string& name, PaneBundle bundle);
 
     std::map<std::string, std::vector<SimPaneFile>, std::less<>> folders;
     std::int32_t architecture = cpuTypeX86_64;
