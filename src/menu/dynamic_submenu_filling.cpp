@@ -9,6 +9,7 @@
 #include "menu/menu_builder.h"
 #include "menu/menu_icons.h"
 #include "menu/recent_items_cache.h"
+#include "menu/settings_pane_provider.h"
 #include "menu/shortcut_hints.h"
 #include "menu/shortcuts_cache.h"
 #include "menu/system_list_entries.h"
@@ -110,6 +111,9 @@ std::vector<DynamicEntry> entriesForKind(const model::MenuItemKind& kind,
         return runningApplicationEntries();
     case Kind::ipAddress:
         return ipAddressEntries();
+    case Kind::systemPrefs:
+        // With Option held as the submenu opens, the panes that cannot open are listed too.
+        return SettingsPaneProvider::entries(keysHold(modifier::option));
     default:
         return {};
     }

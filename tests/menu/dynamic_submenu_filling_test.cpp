@@ -18,6 +18,7 @@
 #include "platform/sim/sim_metadata_index.h"
 #include "platform/sim/sim_network_interfaces.h"
 #include "platform/sim/sim_running_applications.h"
+#include "platform/sim/sim_settings_panes.h"
 #include "support/test_data.h"
 #include "system/ax_tree.h"
 
@@ -146,6 +147,42 @@ TEST_F(DynamicSubmenuFillingTest, EachListKindFillsWithItsRowsOrItsPlaceholder) 
     EXPECT_THAT(fill(kind(MenuItemKind::pomodeckRevelaItems)), ElementsAre("No Items"));
     make("home/Library/Pomodeck Revela Items/Note.txt");
     EXPECT_THAT(fill(kind(MenuItemKind::pomodeckRevelaItems)), ElementsAre("Note.txt"));
+}
+
+TEST_F(DynamicSubmenuFillingTest, SettingsPanesThatCannotOpenShowOnlyWithOptionHeld) {
+    auto& panes = sim().get<platform::sim::SimSettingsPanes>();
+    auto pane = [](const std::string& identifier, const std::string& name,
+                   std::int32_t architecture) {
+        platform::PaneBundle bundle;
+        bundle.bundleIdentifier = identifier;
+        bundle.infoDictionary = platform::PlistValue::Dictionary{
+            {"CFBundleName", platform::PlistValue::string(name)},
+            {"EXAppExtensionAttributes",
+             platform::PlistValue::dictionary(
+                 {{"EXExtensionPointIdentifier",
+                   platform::PlistValue::string("com.apple.Settings.extension.ui")},
+                  {"SettingsExtensionAttributes",
+                   platform::PlistValue::dictionary({{"allowsXAppleSystemPreferencesURLScheme",
+                                                      platform::PlistValue::boolean(true)}})}})}};
+        bundle.executableArchitectures = std::vector<std::int32_t>{architecture};
+        return bundle;
+    };
+    panes.add("/Library/PreferencePanes", "Sound.prefPane",
+              pane("org.example.Sound", "Sound", platform::cpuTypeX86_64));
+    panes.add("/Library/PreferencePanes", "Old.prefPane",
+              pane("org.example.Old", "Old", platform::cpuTypeArm64));
+    auto menuFor = [&](std::uint64_t held) {
+        app().heldModifiers = held;
+        auto made = submenu(kind(MenuItemKind::systemPrefs));
+        made.delegate->menuNeedsUpdate(*made.menu);
+        return made.menu;
+    };
+    EXPECT_THAT(rowTitles(*menuFor(0)), ElementsAre("Sound"));
+    auto withOption = menuFor(modifier::option);
+    ASSERT_THAT(rowTitles(*withOption), ElementsAre("Old", "Sound"));
+    EXPECT_FALSE(withOption->items()[0]->isEnabled());
+    EXPECT_TRUE(withOption->items()[0]->toolTip().has_value());
+    EXPECT_TRUE(withOption->items()[1]->isEnabled());
 }
 
 TEST_F(DynamicSubmenuFillingTest, ARowLimitKeepsTheFirstRowsAndCountsTheRest) {
