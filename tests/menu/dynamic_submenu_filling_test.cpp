@@ -332,6 +332,13 @@ TEST_F(DynamicSubmenuFillingTest, LocationsEndWithNetworkSettingsAndChooseInATas
                   locations[i].isCurrent)
             << i;
 
+    // A location is chosen in a task, with the same tool: this one cannot be selected.
+    click(*rowTitled(*made.menu, "<no name>"));
+    EXPECT_TRUE(alerts().shown.empty());
+    sim().runUntilIdle();
+    ASSERT_EQ(alerts().shown.size(), 1u);
+    EXPECT_EQ(alerts().shown[0].messageText, "“<no name>” could not be selected.");
+
     click(*made.menu->items().back());
     ASSERT_EQ(workspace().opened.size(), 1u);
     EXPECT_EQ(workspace().opened[0].string(),
