@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "platform/defaults/bundle.h"
 #include "platform/system.h"
 #include "platform/ui/application.h"
+#include "shell/kept_resource.h"
 
 namespace shell {
 
@@ -16,20 +16,6 @@ namespace {
 constexpr double darkColorLuminance = 0.15;
 constexpr double darkVariantMaximumSaturation = 0.6;
 constexpr double darkVariantMinimumBrightness = 0.95;
-
-// The resource, looked up once for the installed system and kept, also when it is missing.
-struct AboutTextResource {
-    std::optional<std::filesystem::path> path;
-};
-
-const std::optional<std::filesystem::path>& aboutTextResource() {
-    return platform::System::current()
-        .sharedInstance<AboutTextResource>([] {
-            return std::make_unique<AboutTextResource>(
-                AboutTextResource{platform::mainBundle().urlForResource("About", "html")});
-        })
-        .path;
-}
 
 struct HueSaturationBrightness {
     double hue = 0; // 0 to 1
@@ -133,7 +119,7 @@ void showAboutBox() {
 }
 
 std::optional<platform::RichText> loadAboutText() {
-    const auto& resource = aboutTextResource();
+    const auto& resource = keptResource("About", "html");
     if (!resource)
         return std::nullopt;
     auto read = platform::richTextSystem().readHTML(*resource);
