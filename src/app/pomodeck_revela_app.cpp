@@ -4,6 +4,7 @@
 #include "platform/input/event_modifiers.h"
 #include "platform/ui/application.h"
 #include "settings/bug_report_button.h"
+#include "shell/about_box.h"
 
 namespace app {
 
@@ -18,7 +19,9 @@ public:
         : scene_(std::move(scene)), store_(store) {}
 
     bool performAction(std::string_view action, MenuRow*) override {
-        if (action == settingsAction) {
+        if (action == aboutAction) {
+            shell::showAboutBox();
+        } else if (action == settingsAction) {
             platform::application().activate();
             if (scene_)
                 scene_(store_);
@@ -76,7 +79,9 @@ std::shared_ptr<Menu> PomodeckRevelaApp::body() const {
     main->setAutoenablesItems(false);
     main->addItem(submenuRow(
         "Pomodeck Revela",
-        {command(localized("Settings…"), settingsAction, ",", commands_), MenuRow::separator(),
+        {command(localized("About Pomodeck Revela"), aboutAction, "", commands_),
+         MenuRow::separator(), command(localized("Settings…"), settingsAction, ",", commands_),
+         MenuRow::separator(),
          command(localized("Quit Pomodeck Revela"), quitAction, "q", commands_)}));
     main->addItem(submenuRow(localized("Help"),
                              {command(localized("Report a Bug"), bugReportAction, "", commands_)}));

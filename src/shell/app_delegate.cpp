@@ -2,6 +2,7 @@
 
 #include "model/hotkey_center.h"
 #include "platform/defaults/user_defaults.h"
+#include "shell/dock_icon_controller.h"
 #include "shell/launch_steps.h"
 #include "shell/settings_opener/settings_opener.h"
 #include "shell/status_item_controller.h"
@@ -22,6 +23,7 @@ void AppDelegate::finishLaunching() {
     if (relocateAtLaunch())
         return;
     statusItem = StatusItemController::make(store);
+    dockIcon = DockIconController::make();
     setServicesProviderAtLaunch();
     startUpdaterAtLaunch();
     noteLaunchForBetaNotice(*betaNotice);

@@ -8,6 +8,7 @@
 
 namespace shell {
 
+class DockIconController;
 class StatusItemController;
 
 // Owns the program's long-lived objects and runs the start-up in its fixed order once launching
@@ -20,6 +21,7 @@ public:
 
     model::MenuStore store;
     std::shared_ptr<StatusItemController> statusItem;
+    std::shared_ptr<DockIconController> dockIcon;
     const std::shared_ptr<BetaNotice> betaNotice;
 
     void applicationDidFinishLaunching() override { finishLaunching(); }

@@ -12,6 +12,7 @@
 #include "platform/sim/sim_software_update.h"
 #include "platform/sim/sim_status_bar.h"
 #include "platform/sim/sim_system_paths.h"
+#include "shell/about_box.h"
 #include "shell/settings_opener/settings_opener.h"
 #include "shell/status_item_controller.h"
 #include "support/sim_test.h"
@@ -83,13 +84,17 @@ TEST_F(PomodeckRevelaAppTest, TheMainMenuHoldsTheProgramsCommandsAndHelp) {
     EXPECT_EQ(main->itemAtIndex(0)->title(), "Pomodeck Revela");
     EXPECT_EQ(main->itemAtIndex(1)->title(), "Help");
     EXPECT_THAT(rows(*main->itemAtIndex(0)->submenu()),
-                testing::ElementsAre(Row{"Settings…", ",", modifier::command}, Row{"-", "", 0},
+                testing::ElementsAre(Row{"About Pomodeck Revela", "", 0}, Row{"-", "", 0},
+                                     Row{"Settings…", ",", modifier::command}, Row{"-", "", 0},
                                      Row{"Quit Pomodeck Revela", "q", modifier::command}));
     EXPECT_THAT(rows(*main->itemAtIndex(1)->submenu()),
                 testing::ElementsAre(Row{"Report a Bug", "", 0}));
 
-    click(*main->itemAtIndex(0)->submenu()->itemAtIndex(2));
+    click(*main->itemAtIndex(0)->submenu()->itemAtIndex(4));
     EXPECT_EQ(app().terminateCalls, 1);
+    // The About command shows the program's own About window, or the standard panel without it.
+    click(*main->itemAtIndex(0)->submenu()->itemAtIndex(0));
+    EXPECT_TRUE(shell::AboutBox::shared().aboutWindow || app().standardAboutPanels == 1);
 }
 
 TEST_F(PomodeckRevelaAppTest, SettingsComeFromTheSettingsCommandWhereverTheyAreAskedFor) {
@@ -142,6 +147,9 @@ TEST_F(PomodeckRevelaAppTest, FinishingTheLaunchRunsEveryStep) {
     ASSERT_TRUE(delegate.statusItem);
     EXPECT_TRUE(delegate.statusItem->statusItem);
     EXPECT_TRUE(delegate.statusItem->appleMenuOverlay);
+    ASSERT_TRUE(delegate.dockIcon);
+    // The status item is on and no titled window shows: no task-bar presence.
+    EXPECT_EQ(app().activationPolicy(), platform::ActivationPolicy::accessory);
     EXPECT_TRUE(platform::services().hasProvider());
     EXPECT_EQ(sim().get<platform::sim::SimSoftwareUpdate>().updater()->startCalls, 1);
     EXPECT_TRUE(delegate.betaNotice->hasNotedLaunch);
@@ -158,6 +166,7 @@ TEST_F(PomodeckRevelaAppTest, ARelocationThatRelaunchesEndsTheStartUp) {
     PomodeckRevelaApp program([](model::MenuStore&) {});
     program.launch();
     EXPECT_FALSE(program.delegate->statusItem);
+    EXPECT_FALSE(program.delegate->dockIcon);
     EXPECT_TRUE(sim().get<platform::sim::SimStatusBar>().items().empty());
     EXPECT_FALSE(platform::services().hasProvider());
     EXPECT_EQ(sim().get<platform::sim::SimSoftwareUpdate>().updater(), nullptr);

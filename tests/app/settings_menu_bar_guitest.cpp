@@ -45,8 +45,9 @@ TEST(SettingsMenuBar, TheSettingsWindowShowsTheMainMenu) {
     ASSERT_TRUE(bar);
     EXPECT_FALSE(bar->isNativeMenuBar());
     EXPECT_THAT(described(*bar),
-                testing::ElementsAre("Pomodeck Revela:", "Settings… Meta+,", "-",
-                                     "Quit Pomodeck Revela Meta+Q", "Help:", "Report a Bug "));
+                testing::ElementsAre("Pomodeck Revela:", "About Pomodeck Revela ", "-",
+                                     "Settings… Meta+,", "-", "Quit Pomodeck Revela Meta+Q",
+                                     "Help:", "Report a Bug "));
     EXPECT_GT(window->sizeHint().height(), heightBefore);
 }
 
