@@ -83,8 +83,10 @@ std::shared_ptr<Menu> PomodeckRevelaApp::body() const {
          MenuRow::separator(), command(localized("Settings…"), settingsAction, ",", commands_),
          MenuRow::separator(),
          command(localized("Quit Pomodeck Revela"), quitAction, "q", commands_)}));
-    main->addItem(submenuRow(localized("Help"),
-                             {command(localized("Report a Bug"), bugReportAction, "", commands_)}));
+    auto bugReport = command(localized("Report a Bug"), bugReportAction, "", commands_);
+    // A build without the tracker's address has nowhere to send a report.
+    bugReport->setEnabled(settings::bugTrackerURL(settings::bugTrackerAddress()).has_value());
+    main->addItem(submenuRow(localized("Help"), {bugReport}));
     return main;
 }
 

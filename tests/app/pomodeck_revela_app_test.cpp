@@ -12,6 +12,7 @@
 #include "platform/sim/sim_software_update.h"
 #include "platform/sim/sim_status_bar.h"
 #include "platform/sim/sim_system_paths.h"
+#include "settings/bug_report_button.h"
 #include "shell/about_box.h"
 #include "shell/settings_opener/settings_opener.h"
 #include "shell/status_item_controller.h"
@@ -89,6 +90,8 @@ TEST_F(PomodeckRevelaAppTest, TheMainMenuHoldsTheProgramsCommandsAndHelp) {
                                      Row{"Quit Pomodeck Revela", "q", modifier::command}));
     EXPECT_THAT(rows(*main->itemAtIndex(1)->submenu()),
                 testing::ElementsAre(Row{"Report a Bug", "", 0}));
+    EXPECT_EQ(main->itemAtIndex(1)->submenu()->itemAtIndex(0)->isEnabled(),
+              settings::bugTrackerURL(settings::bugTrackerAddress()).has_value());
 
     click(*main->itemAtIndex(0)->submenu()->itemAtIndex(4));
     EXPECT_EQ(app().terminateCalls, 1);

@@ -286,3 +286,12 @@ TEST_F(StatusItemControllerTest, TheOverlayCallsBackIntoTheControllerWhileItLive
     EXPECT_EQ(overlay->menuBarAppearance(), std::nullopt);
     EXPECT_EQ(menus().popUps.size(), 1u);
 }
+
+TEST_F(StatusItemControllerTest, CommandHeldAtTheOpeningMakesFolderRowsReveal) {
+    auto controller = start({fileMenuItem(make("Projects/"))});
+    for (bool command : {false, true}) {
+        open(*controller->menu, command ? modifier::command : 0);
+        auto& row = controller->menu->itemAtIndex(0);
+        EXPECT_EQ(row->action().empty(), !command) << command;
+    }
+}
