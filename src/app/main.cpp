@@ -58,8 +58,9 @@ std::optional<int> claimSingleInstance(const std::vector<std::string>& arguments
 int run(const std::vector<std::string>& arguments) {
     if (auto status = claimSingleInstance(arguments))
         return *status;
-    SettingsScene settings;
-    app::PomodeckRevelaApp program([&settings](model::MenuStore& store) { settings.show(store); });
+    // The scene goes with the program's commands, before the store that its window shows.
+    auto settings = std::make_shared<SettingsScene>();
+    app::PomodeckRevelaApp program([settings](model::MenuStore& store) { settings->show(store); });
     program.launch();
     return QApplication::exec();
 }

@@ -44,6 +44,8 @@ public:
 
 private:
     class Commands;
+    // Declared after the delegate, so they go first: the settings window they made shows the
+    // delegate's store.
     std::shared_ptr<Commands> commands_;
 };
 

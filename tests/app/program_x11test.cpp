@@ -4,6 +4,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <signal.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -73,6 +74,16 @@ bool eventually(const std::function<bool()>& condition,
         std::this_thread::sleep_for(100ms);
     }
     return true;
+}
+
+// The exit status once the child has ended, left to be reaped by its owner (so that no other
+// process can take its number meanwhile); -1 for an end by a signal.
+std::optional<int> exitStatus(pid_t pid) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != pid)
+        return std::nullopt;
+    return info.si_code == CLD_EXITED ? info.si_status : -1;
 }
 
 std::string shellQuoted(const std::string& text) {
@@ -166,10 +177,9 @@ protected:
 
     int launchAgain() {
         HelperProcess second({REVELA_PROGRAM}, environment());
-        int status = -1;
-        bool ended = eventually([&] { return waitpid(second.pid(), &status, WNOHANG) > 0; });
-        EXPECT_TRUE(ended);
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::optional<int> status;
+        EXPECT_TRUE(eventually([&] { return (status = exitStatus(second.pid())).has_value(); }));
+        return status.value_or(-2);
     }
 
     TempDir home;
@@ -225,14 +235,21 @@ TEST_F(ProgramX11Test, AClickOnTheTrayIconOpensTheStatusMenu) {
     EXPECT_GE(menu->y, bar - 1);
 }
 
-TEST_F(ProgramX11Test, ASecondLaunchOpensTheSettingsOfTheFirst) {
+TEST_F(ProgramX11Test, ASecondLaunchOpensTheSettingsOfTheFirstWhoseQuitEndsIt) {
     start();
     EXPECT_EQ(launchAgain(), 0);
-    EXPECT_TRUE(eventually([] {
-        return !captureX11Command(
-                    "xdotool search --onlyvisible --name '^Pomodeck Revela Settings$'")
-                    .empty();
+    std::string window;
+    ASSERT_TRUE(eventually([&] {
+        window = captureX11Command(
+            "xdotool search --onlyvisible --name '^Pomodeck Revela Settings$' | head -1");
+        return !window.empty();
     }));
+    // Quit of the window's menu bar: the program ends cleanly, the settings window first.
+    window.erase(window.find_last_not_of(" \n") + 1);
+    ASSERT_EQ(runX11Command("xdotool windowactivate --sync " + window + " key super+q"), 0);
+    std::optional<int> status;
+    ASSERT_TRUE(eventually([&] { return (status = exitStatus(program->pid())).has_value(); }));
+    EXPECT_EQ(*status, 0);
 }
 
 TEST_F(ProgramX11Test, AStatusNotifierWatcherGetsTheItemAndActivateOpensTheMenu) {
