@@ -36,10 +36,9 @@ namespace hot_key = platform::hot_key_modifier;
 
 namespace {
 
-KeyEquivalentSpec shortcut(std::string character, bool option = false, bool noCommand = false) {
+KeyEquivalentSpec shortcut(std::string character, bool option = false) {
     KeyEquivalentSpec spec{KeyEquivalentSpec::Trigger::character(std::move(character))};
     spec.option = option;
-    spec.noCommand = noCommand;
     return spec;
 }
 
