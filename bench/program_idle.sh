@@ -3,7 +3,7 @@
 # Openbox and tint2's panel holding the tray: the program with a menu of 500 rows, its status
 # item in the tray and the overlay over the logo box; the overlay program with the same menu.
 # Each is warmed up for 5 seconds, then its CPU time over 10 seconds (schedstat) and its resident
-# memory are read. Targets: under 0.2 % of one core, at most 1.1x the overlay program, under
+# memory are read, in three rounds. Targets: under 0.2 % of one core, at most 1.1x the overlay program, under
 # 60 MB.
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,13 +42,21 @@ measure() {
     cpu=$(awk -v d=$((after - before)) 'BEGIN { printf "%.4f", d / 1e9 / 10 * 100 }')
 }
 
-measure program "$bin/pomodeck-revela"
-program_cpu=$cpu program_rss=$rss
-measure overlay "$bin/pomodeck-revela-overlay-demo"
-overlay_cpu=$cpu overlay_rss=$rss
-awk -v pc="$program_cpu" -v pr="$program_rss" -v oc="$overlay_cpu" -v orss="$overlay_rss" 'BEGIN {
+# Three rounds, the two programs in turn, so that a change in the machine's load meets both;
+# the medians are compared.
+program_cpus=() program_rsss=() overlay_cpus=() overlay_rsss=()
+for _ in 1 2 3; do
+    measure program "$bin/pomodeck-revela"
+    program_cpus+=("$cpu") program_rsss+=("$rss")
+    measure overlay "$bin/pomodeck-revela-overlay-demo"
+    overlay_cpus+=("$cpu") overlay_rsss+=("$rss")
+done
+median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
+awk -v pc="$(median "${program_cpus[@]}")" -v pr="$(median "${program_rsss[@]}")" \
+    -v oc="$(median "${overlay_cpus[@]}")" -v orss="$(median "${overlay_rsss[@]}")" \
+    -v runs="${program_cpus[*]} / ${overlay_cpus[*]}" 'BEGIN {
     printf "program idle, 500 rows, tray and overlay: %.3f %% of one core over 10 s, %.1f MB resident\n", pc, pr / 1024
     printf "overlay program idle, same menu: %.3f %% of one core, %.1f MB resident\n", oc, orss / 1024
     ratio = oc > 0 ? pc / oc : 0
-    printf "program / overlay program: %.2fx CPU, %.2fx memory (targets < 0.2 %%, <= 1.1x, < 60 MB)\n", ratio, pr / orss
+    printf "program / overlay program: %.2fx CPU, %.2fx memory (targets < 0.2 %%, <= 1.1x, < 60 MB); medians of 3 rounds, CPU %% %s\n", ratio, pr / orss, runs
 }'
