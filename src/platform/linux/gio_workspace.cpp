@@ -18,6 +18,7 @@
 #include <X11/Xlib-xcb.h>
 // clang-format on
 
+#include "platform/desktop/running_applications.h"
 #include "platform/desktop/screens.h"
 #include "platform/files/file_contents.h"
 #include "platform/files/file_resources.h"
@@ -125,8 +126,16 @@ std::optional<std::string> GioWorkspace::open(const Url& url, std::string& name)
     auto path = fileSystemPath(url);
     if (!exists(path) && fixedApplication(path))
         return std::string(noSuchApplication);
-    if (launchesAsApplication(path, xdgDataFolders()))
+    if (launchesAsApplication(path, xdgDataFolders())) {
+        // An application that runs already comes forward: opening it starts no second copy.
+        auto& running = runningApplications();
+        for (auto& application : running.runningApplications())
+            if (application.bundleURL == url) {
+                running.openApplication(url, {.activates = true});
+                return std::nullopt;
+            }
         return launchDesktopEntry(path);
+    }
     return launchDefaultForURI(url.string());
 }
 

@@ -42,8 +42,9 @@ public:
     ~GioWorkspace() override;
 
     // Files and folders with their default applications, a ".desktop" file as its application
-    // when it may be run, web pages and other URLs with their scheme's application. A settings
-    // page opens its panel, else the desktop's settings application at no page of its own.
+    // when it may be run (brought forward when it runs already), web pages and other URLs with
+    // their scheme's application. A settings page opens its panel, else the desktop's settings
+    // application at no page of its own.
     void openURL(const Url& url, Completion completion) override;
     // Asks the file manager to show the files (org.freedesktop.FileManager1.ShowItems); when it
     // cannot, the folder holding the first one opens.

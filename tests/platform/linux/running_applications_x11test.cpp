@@ -136,7 +136,13 @@ std::optional<std::int32_t> frontmostProcess() {
     return frontmost ? std::optional(frontmost->processIdentifier) : std::nullopt;
 }
 
-TEST_F(RunningApplicationsTest, OpeningARunningApplicationBringsItForwardWithoutASecondOne) {
+// The two ways of opening an application: the running applications' own call, and the
+// workspace's opening of its desktop entry, which a row of the Running Applications menu makes.
+class OpeningRunningApplicationTest : public RunningApplicationsTest,
+                                      public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OpeningRunningApplicationTest, BringsItForwardWithoutASecondOne) {
+    bool throughWorkspace = GetParam();
     auto launched = root_.path() / "launched";
     auto tool = root_.write("bin/example-editor", "#!/bin/sh\ntouch '" + launched.string() + "'\n");
     chmod(tool.c_str(), 0755);
@@ -153,7 +159,10 @@ TEST_F(RunningApplicationsTest, OpeningARunningApplicationBringsItForwardWithout
 
     auto bundle = applicationOf(editor->pid())->bundleURL;
     ASSERT_TRUE(bundle);
-    platform::runningApplications().openApplication(*bundle, {.activates = true});
+    if (throughWorkspace)
+        platform::workspace().openURL(*bundle);
+    else
+        platform::runningApplications().openApplication(*bundle, {.activates = true});
     EXPECT_TRUE(pumpEventsUntil([&] { return frontmostProcess() == editor->pid(); }));
     pumpEventsFor(std::chrono::milliseconds(300));
     EXPECT_FALSE(std::filesystem::exists(launched));
@@ -161,6 +170,20 @@ TEST_F(RunningApplicationsTest, OpeningARunningApplicationBringsItForwardWithout
     // Activation by process.
     platform::runningApplications().activate(*applicationOf(other->pid()), 0);
     EXPECT_TRUE(pumpEventsUntil([&] { return frontmostProcess() == other->pid(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, OpeningRunningApplicationTest, ::testing::Bool(),
+                         [](const auto& info) {
+                             return info.param ? "WorkspaceOpensItsEntry" : "OpenApplication";
+                         });
+
+TEST_F(RunningApplicationsTest, OpeningTheEntryOfAnApplicationThatDoesNotRunLaunchesIt) {
+    auto launched = root_.path() / "launched";
+    auto tool = root_.write("bin/example-editor", "#!/bin/sh\ntouch '" + launched.string() + "'\n");
+    chmod(tool.c_str(), 0755);
+    platform::workspace().openURL(platform::Url::fileURLWithPath(
+        (root_.path() / "data/applications/example-editor.desktop").string()));
+    EXPECT_TRUE(pumpEventsUntil([&] { return std::filesystem::exists(launched); }));
 }
 
 } // namespace
