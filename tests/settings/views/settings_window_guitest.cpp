@@ -355,4 +355,14 @@ TEST_F(SettingsWindowTest, PaletteRowsNeverOverlap) {
     EXPECT_EQ(overlapping, std::vector<int>());
 }
 
+TEST_F(SettingsWindowTest, ShowingAMinimizedWindowRestoresIt) {
+    window->showMinimized();
+    pump();
+    ASSERT_TRUE(window->isMinimized());
+    settings::views::showSettingsWindow(*window);
+    pump();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
+}
+
 } // namespace
