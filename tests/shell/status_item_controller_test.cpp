@@ -262,9 +262,12 @@ TEST_F(StatusItemControllerTest, ThePrescanFollowsItsDepthAndKeepsEarlierResults
     fs::path items = temp.path() / "home/Library/Pomodeck Revela Items";
     fs::create_directories(items);
     std::ofstream((items / "Report-*[f6]*").string()).put('\n');
-    auto controller = start();
     auto& background = sim().backgroundQueue();
+    // Looked at before the queues run: a scan that started would still be waiting.
+    store.commitItems({});
+    auto controller = StatusItemController::make(store);
     EXPECT_EQ(background.pendingCount(), 0u);
+    sim().runUntilIdle();
 
     preferences().setHotkeyPrescanDepth(1);
     sim().queue().runPending();
@@ -273,9 +276,22 @@ TEST_F(StatusItemControllerTest, ThePrescanFollowsItsDepthAndKeepsEarlierResults
     EXPECT_EQ(HotkeyCenter::shared().fileHotkeys.size(), 1u);
 
     preferences().setHotkeyPrescanDepth(0);
-    sim().runUntilIdle();
+    sim().queue().runPending();
     EXPECT_EQ(background.pendingCount(), 0u);
     EXPECT_EQ(HotkeyCenter::shared().fileHotkeys.size(), 1u);
+
+    // Lowered while a scan runs: none starts in its place, so that scan's result still comes.
+    fs::remove(items / "Report-*[f6]*");
+    std::ofstream((items / "Summary-*[f8]*").string()).put('\n');
+    preferences().setHotkeyPrescanDepth(1);
+    sim().queue().runPending();
+    preferences().setHotkeyPrescanDepth(0);
+    sim().queue().runPending();
+    EXPECT_EQ(background.pendingCount(), 1u);
+    sim().runUntilIdle();
+    ASSERT_EQ(HotkeyCenter::shared().fileHotkeys.size(), 1u);
+    EXPECT_EQ(HotkeyCenter::shared().fileHotkeys.begin()->first.lastPathComponent(),
+              "Summary-*[f8]*");
 }
 
 TEST_F(StatusItemControllerTest, TheOverlayCallsBackIntoTheControllerWhileItLives) {
