@@ -203,6 +203,20 @@ TEST_F(StatusItemControllerTest, ThePreferenceMakesAndRemovesTheStatusItem) {
     EXPECT_FALSE(preferences().showsStatusItem());
 }
 
+TEST_F(StatusItemControllerTest, MakingTheItemDoesNotEchoBackIntoThePreference) {
+    // The item is made at creation; the switch goes off before any task runs. An echo of the
+    // item's visibility would turn it on again.
+    preferences().setShowsStatusItem(true);
+    store.commitItems({});
+    auto controller = StatusItemController::make(store);
+    ASSERT_TRUE(controller->statusItem);
+    preferences().setShowsStatusItem(false);
+    sim().runUntilIdle();
+    EXPECT_FALSE(preferences().showsStatusItem());
+    EXPECT_FALSE(controller->statusItem);
+    EXPECT_TRUE(bar().items().empty());
+}
+
 TEST_F(StatusItemControllerTest, DraggingTheItemOutTurnsThePreferenceOffAndOnMakesAFreshOne) {
     preferences().setShowsStatusItem(true);
     bar().buttonAppearance = platform::Appearance{"Dark"};
