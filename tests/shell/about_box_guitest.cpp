@@ -113,6 +113,7 @@ TEST(AboutBoxOnQt, TheWindowShowsTheTextAndTheVersionInBothPalettes) {
     ASSERT_TRUE(browser);
     EXPECT_TRUE(browser->toPlainText().contains("Your own menu behind the logo"));
     EXPECT_EQ(browser->document()->documentMargin(), 20);
+    EXPECT_EQ(browser->cursorWidth(), 0) << "no insertion point in a text that is not edited";
     QCoreApplication::processEvents();
     EXPECT_EQ(browser->verticalScrollBar()->maximum(), 0) << "the measured height holds the text";
 

@@ -54,8 +54,6 @@ public:
         browser_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         browser_->setLineWrapMode(QTextEdit::WidgetWidth);
         browser_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        // Selectable, not editable: no insertion point blinks in it.
-        browser_->setCursorWidth(0);
         // No background: the window's shows through.
         browser_->viewport()->setAutoFillBackground(false);
         browser_->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
@@ -125,6 +123,9 @@ private:
         auto* previous = shown_;
         shown_ = document.release();
         browser_->setDocument(shown_);
+        // Selectable, not editable: no insertion point blinks in it. The width is the
+        // document's layout's, so it is set for each document.
+        browser_->setCursorWidth(0);
         delete previous;
         settleScroller();
         if (label_) {
