@@ -7,12 +7,15 @@
 #include "menu/system_locations.h"
 #include "model/item_location.h"
 #include "platform/desktop/screens.h"
+#include "platform/desktop/settings_panes.h"
 #include "platform/desktop/workspace.h"
 #include "platform/files/file_system_path.h"
 #include "platform/session/hardware_model.h"
 #include "platform/system.h"
+#include "platform/text/path_text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/graphics.h"
+#include "system/settings_pane_availability.h"
 
 namespace menu {
 
@@ -101,7 +104,35 @@ std::optional<platform::Image> fileIcon(const std::string& path, const platform:
     auto onDisk = url.isFileURL() ? platform::fileSystemPath(url) : path;
     if (!fileExists(onDisk))
         return std::nullopt;
+    if (auto type = extensionContentType(url))
+        return contentTypeIcon(type->identifier);
+    if (auto icon = preferencePaneIcon(url))
+        return sized(icon);
     return sized(platform::workspace().iconForFile(onDisk));
+}
+
+std::optional<platform::Image> preferencePaneIcon(const platform::Url& url) {
+    if (platform::path::pathExtension(url.path()) != "prefPane")
+        return std::nullopt;
+    auto bundle = platform::settingsPanes().bundleAt(url);
+    if (!bundle || !bundle->infoDictionary)
+        return std::nullopt;
+    auto it = bundle->infoDictionary->find("NSPrefPaneIconFile");
+    auto* name = it == bundle->infoDictionary->end() ? nullptr : it->second.asString();
+    if (!name || name->empty())
+        return std::nullopt;
+    if (auto image = bundle->imageForResource(*name))
+        return image;
+    return bundle->imageForResource(platform::path::deletingPathExtension(*name));
+}
+
+std::optional<platform::ContentType> extensionContentType(const platform::Url& url) {
+    if (platform::path::pathExtension(url.path()) != platform::settingsExtensionExtension)
+        return std::nullopt;
+    auto bundle = platform::settingsPanes().bundleAt(url);
+    if (!bundle)
+        return std::nullopt;
+    return bridges::SettingsPaneAvailability::resolvePane(*bundle).icon;
 }
 
 std::optional<platform::Image> folderIcon(const platform::Url& url) {

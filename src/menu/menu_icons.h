@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "model/menu_item_kind.h"
+#include "platform/desktop/workspace.h"
 #include "platform/text/url.h"
 #include "platform/ui/image.h"
 
@@ -47,6 +48,10 @@ std::optional<platform::Image> iconForFile(const platform::Url& url);
 std::optional<platform::Image> fileIcon(const std::string& path, const platform::Url& url);
 // The file's icon, else the generic folder icon.
 std::optional<platform::Image> folderIcon(const platform::Url& url);
+// The icon a preference pane bundle names for itself; none for other files.
+std::optional<platform::Image> preferencePaneIcon(const platform::Url& url);
+// The sidebar icon type of a settings extension bundle; none for other files.
+std::optional<platform::ContentType> extensionContentType(const platform::Url& url);
 // The cached icon of a content type (key: its identifier).
 std::optional<platform::Image> contentTypeIcon(const std::string& identifier);
 // The icon of a built-in kind; none for kinds without one.

@@ -174,29 +174,25 @@ std::optional<platform::Appearance> StatusItemController::statusItemAppearance()
 }
 
 void StatusItemController::trackShowsStatusItem() {
-    std::weak_ptr<StatusItemController> weak = weak_from_this();
-    platform::withObservationTracking([] { Preferences::shared().showsStatusItem(); },
-                                      [weak] {
-                                          platform::mainQueue().post([weak] {
-                                              if (auto self = weak.lock()) {
-                                                  self->trackShowsStatusItem();
-                                                  self->updateStatusItem();
-                                              }
-                                          });
-                                      });
+    track([] { Preferences::shared().showsStatusItem(); }, &StatusItemController::updateStatusItem);
 }
 
 void StatusItemController::trackHotkeyPrescanDepth() {
+    track([] { Preferences::shared().hotkeyPrescanDepth(); },
+          &StatusItemController::rescanFileHotkeys);
+}
+
+void StatusItemController::track(void (*read)(), void (StatusItemController::*act)()) {
     std::weak_ptr<StatusItemController> weak = weak_from_this();
-    platform::withObservationTracking([] { Preferences::shared().hotkeyPrescanDepth(); },
-                                      [weak] {
-                                          platform::mainQueue().post([weak] {
-                                              if (auto self = weak.lock()) {
-                                                  self->trackHotkeyPrescanDepth();
-                                                  self->rescanFileHotkeys();
-                                              }
-                                          });
-                                      });
+    // The change is told before the new value is stored; the task reads it.
+    platform::withObservationTracking(read, [weak, read, act] {
+        platform::mainQueue().post([weak, read, act] {
+            if (auto self = weak.lock()) {
+                self->track(read, act);
+                (self.get()->*act)();
+            }
+        });
+    });
 }
 
 } // namespace shell

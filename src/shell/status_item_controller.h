@@ -62,6 +62,9 @@ private:
     void start();
     void trackShowsStatusItem();
     void trackHotkeyPrescanDepth();
+    // One-shot tracking of what read() reads: after a change, a main-queue task arms it again,
+    // then acts, while the controller lives.
+    void track(void (*read)(), void (StatusItemController::*act)());
 };
 
 } // namespace shell

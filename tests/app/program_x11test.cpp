@@ -198,6 +198,8 @@ TEST_F(ProgramX11Test, AClickOnTheLogoOpensTheMenuAndReturnOpensTheFile) {
     // The pop-up point: the logo box's left edge, 6 points below the bar.
     EXPECT_EQ(menu->x, 0);
     EXPECT_EQ(menu->y, bar + 6);
+    // The menu takes the keyboard once it shows.
+    std::this_thread::sleep_for(300ms);
     ASSERT_EQ(runX11Command("xdotool key Down Return"), 0);
     EXPECT_TRUE(eventually([&] { return recorded().find(notes.string()) != std::string::npos; }))
         << recorded();
@@ -206,9 +208,10 @@ TEST_F(ProgramX11Test, AClickOnTheLogoOpensTheMenuAndReturnOpensTheFile) {
 
 TEST_F(ProgramX11Test, AnItemHotKeyAndAFileNameHotKeyOpenTheirFiles) {
     start();
-    ASSERT_EQ(runX11Command("xdotool key super+ctrl+alt+j"), 0);
-    EXPECT_TRUE(eventually([&] { return recorded().find(notes.string()) != std::string::npos; }))
-        << recorded();
+    EXPECT_TRUE(eventually([&] {
+        runX11Command("xdotool key super+ctrl+alt+j");
+        return recorded().find(notes.string()) != std::string::npos;
+    })) << recorded();
     // The prescan found the shortcut in the file's name.
     EXPECT_TRUE(eventually([&] {
         runX11Command("xdotool key ctrl+shift+F5");

@@ -6,7 +6,9 @@
 #include "menu/menu_icons.h"
 #include "menu/system_locations.h"
 #include "platform/desktop/workspace.h"
+#include "platform/plist/property_list.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_settings_panes.h"
 
 using model::MenuItemKind;
 using platform::Image;
@@ -177,4 +179,72 @@ TEST_F(MenuIconsTest, SymbolsAreSixteenPointsWideAndKeepTheirProportion) {
     EXPECT_EQ(tab->size().width, 16);
     EXPECT_EQ(menu::symbolIcon("no.such.symbol", "None"), std::nullopt);
     EXPECT_EQ(menu::iconCache().size(), 0u);
+}
+
+TEST_F(MenuIconsTest, SettingsPanesShowTheIconTheirBundleNames) {
+    auto& panes = sim().get<platform::sim::SimSettingsPanes>();
+    using platform::PlistValue;
+    auto representation = [](std::optional<std::string> icon) {
+        PlistValue::Dictionary one{{"predicate", PlistValue::string("shown == YES")}};
+        if (icon)
+            one.emplace("sidebar-iconUTTypeIdentifier", PlistValue::string(*icon));
+        return PlistValue::dictionary(
+            {{"EXAppExtensionAttributes",
+              PlistValue::dictionary(
+                  {{"SettingsExtensionAttributes",
+                    PlistValue::dictionary(
+                        {{"allowsXAppleSystemPreferencesURLScheme", PlistValue::boolean(true)},
+                         {"representations",
+                          PlistValue::array({PlistValue::dictionary(one)})}})}})}});
+    };
+    auto bytes = platform::writeBinaryPropertyList(PlistValue::dictionary(
+        {{"current_state", PlistValue::dictionary({{"shown", PlistValue::boolean(true)}})}}));
+    temp.write("domains/com.apple.systemsettings.extensions.plist",
+               std::string(bytes->begin(), bytes->end()));
+    panes.knownContentTypes = {"com.example.sound-icon"};
+    workspace().contentTypeIcons["com.example.sound-icon"] = SimWorkspace::makeIcon(32, 1, 40);
+    auto withType = make("Sound.appex/");
+    auto withoutType = make("Plain.appex/");
+    auto unknownType = make("Odd.appex/");
+    auto paneURL = make("Mouse.prefPane/");
+    auto unnamed = make("Unnamed.prefPane/");
+    platform::PaneBundle bundle;
+    bundle.infoDictionary = *representation("com.example.sound-icon").asDictionary();
+    bundle.bundleURL = withType;
+    panes.folders["/x"].push_back({"Sound.appex", bundle});
+    bundle.infoDictionary = *representation(std::nullopt).asDictionary();
+    bundle.bundleURL = withoutType;
+    panes.folders["/x"].push_back({"Plain.appex", bundle});
+    bundle.infoDictionary = *representation("com.example.unknown").asDictionary();
+    bundle.bundleURL = unknownType;
+    panes.folders["/x"].push_back({"Odd.appex", bundle});
+    // The pane names its icon with an extension it does not carry.
+    bundle.infoDictionary = {{"NSPrefPaneIconFile", PlistValue::string("MouseIcon.icns")}};
+    bundle.imageResources = {{"MouseIcon.png", SimWorkspace::makeIcon(32, 1, 90)}};
+    bundle.bundleURL = paneURL;
+    panes.folders["/x"].push_back({"Mouse.prefPane", bundle});
+    bundle.infoDictionary = {{"NSPrefPaneIconFile", PlistValue::string("")}};
+    bundle.bundleURL = unnamed;
+    panes.folders["/x"].push_back({"Unnamed.prefPane", bundle});
+    workspace().defaultFileIcon = SimWorkspace::makeIcon(32, 1, 200);
+
+    auto grey = [](const std::optional<Image>& icon) {
+        return icon && icon->bitmap() ? int(icon->bitmap()->pixel(8, 8)[0]) : -1;
+    };
+    EXPECT_EQ(menu::extensionContentType(withType),
+              (platform::ContentType{"com.example.sound-icon", false}));
+    EXPECT_EQ(grey(menu::iconForFile(withType)), 40);
+    EXPECT_EQ(lookups(withType), 0);
+    // A sidebar without an icon type, or with one the system does not know: the bundle's icon.
+    EXPECT_EQ(menu::extensionContentType(withoutType), std::nullopt);
+    EXPECT_EQ(grey(menu::iconForFile(withoutType)), 200);
+    EXPECT_EQ(grey(menu::iconForFile(unknownType)), 200);
+    EXPECT_EQ(grey(menu::preferencePaneIcon(paneURL)), 90);
+    EXPECT_EQ(grey(menu::iconForFile(paneURL)), 90);
+    EXPECT_EQ(lookups(paneURL), 0);
+    EXPECT_EQ(menu::preferencePaneIcon(unnamed), std::nullopt);
+    EXPECT_EQ(grey(menu::iconForFile(unnamed)), 200);
+    // Only these extensions are asked about.
+    EXPECT_EQ(menu::preferencePaneIcon(withType), std::nullopt);
+    EXPECT_EQ(menu::extensionContentType(paneURL), std::nullopt);
 }

@@ -36,10 +36,9 @@ namespace hot_key = platform::hot_key_modifier;
 
 namespace {
 
-KeyEquivalentSpec shortcut(std::string character, bool option = false, bool noCommand = false) {
+KeyEquivalentSpec shortcut(std::string character, bool option = false) {
     KeyEquivalentSpec spec{KeyEquivalentSpec::Trigger::character(std::move(character))};
     spec.option = option;
-    spec.noCommand = noCommand;
     return spec;
 }
 
@@ -135,15 +134,24 @@ TEST_F(StatusItemControllerTest, AlternatesGetTheirMasksFromThePrimary) {
     }
 }
 
-TEST_F(StatusItemControllerTest, AnOpeningPrefetchesRecentItemsAndAClosingEmptiesTheIconCache) {
+TEST_F(StatusItemControllerTest, AnOpeningPrefetchesAndAClosingEmptiesTheIconCache) {
     auto controller = start({item(MenuItemKind::recentApps, "Recent")});
     auto& cache = menu::RecentItemsCache::shared();
     ASSERT_FALSE(cache.entries(menu::RecentItemsCache::Scope::applications));
     menu::iconCache().store("stale", std::nullopt);
     open(*controller->menu);
     EXPECT_EQ(menu::iconCache().size(), 0u);
+    // No Shortcuts item, no listing of the library.
+    EXPECT_EQ(sim().backgroundQueue().pendingCount(), 0u);
     sim().runUntilIdle();
     EXPECT_TRUE(cache.entries(menu::RecentItemsCache::Scope::applications));
+
+    // With one, the listing has started by the time the menu shows.
+    store.commitItems({item(MenuItemKind::shortcuts, "Shortcuts")});
+    std::size_t listings = 0;
+    menus().onPopUp = [&](SimMenuTracking&) { listings = sim().backgroundQueue().pendingCount(); };
+    controller->menu->popUp({10, 10});
+    EXPECT_EQ(listings, 1u);
 }
 
 TEST_F(StatusItemControllerTest, TheOverlayMenuPopsUpFromAnAnchorPanelAtThePoint) {

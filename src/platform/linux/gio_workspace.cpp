@@ -40,8 +40,8 @@ namespace platform::linux_desktop {
 namespace {
 
 constexpr std::string_view settingsScheme = "x-apple.systempreferences";
-constexpr std::string_view settingsApplicationPath = "/System/Applications/System Settings.app";
 constexpr std::string_view noSuchApplication = "This system has no such application.";
+constexpr std::string_view noSuchPanel = "This desktop has no such settings panel.";
 // An Icon key's file, and other clients' properties, are read only up to these sizes.
 constexpr std::size_t maximumIconFileSize = 1 << 20;
 constexpr int iconPoints = 16;
@@ -114,16 +114,11 @@ void GioWorkspace::report(const std::string& name, const std::string& verb,
 std::optional<std::string> GioWorkspace::open(const Url& url, std::string& name) {
     name = failureName(url);
     if (isSettingsURL(url)) {
-        if (auto identifier = settingsPaneIdentifier(url);
-            identifier && services_.panes.hasPanel(*identifier)) {
-            auto opened = services_.panes.openPanel(*identifier);
-            return opened ? std::nullopt : std::optional(opened.error().description);
-        }
-        // The desktop's settings application, at no page of its own.
-        auto settings = systemPath(settingsApplicationPath);
-        if (settings == settingsApplicationPath || !exists(settings))
-            return std::string(noSuchApplication);
-        return launchDesktopEntry(settings);
+        auto identifier = settingsPaneIdentifier(url);
+        if (!identifier)
+            return std::string(noSuchPanel);
+        auto opened = services_.panes.openPanel(*identifier);
+        return opened ? std::nullopt : std::optional(opened.error().description);
     }
     if (!url.isFileURL())
         return launchDefaultForURI(url.string());

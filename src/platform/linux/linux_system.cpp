@@ -136,6 +136,7 @@ LinuxSystem::LinuxSystem() {
         QString::fromStdString(applicationDomainName(bundle)), queue));
     provide<OpenPanels>(std::make_unique<QtOpenPanels>());
     auto& panes = provide<PaneLookup>(std::make_unique<DesktopEntryPanes>());
+    provide<SettingsPanes>(std::make_unique<DesktopEntrySettingsPanes>());
     provide<Workspace>(std::make_unique<GioWorkspace>(
         GioWorkspace::Services{queue, alerts, application, entries, panes, x11,
                                [] { return QDBusConnection::sessionBus(); }}));

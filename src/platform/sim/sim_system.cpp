@@ -30,6 +30,7 @@
 #include "platform/sim/sim_rich_text.h"
 #include "platform/sim/sim_running_applications.h"
 #include "platform/sim/sim_script_runner.h"
+#include "platform/sim/sim_settings_panes.h"
 #include "platform/sim/sim_single_instance.h"
 #include "platform/sim/sim_software_update.h"
 #include "platform/sim/sim_status_bar.h"
@@ -90,6 +91,7 @@ SimSystem::SimSystem() {
     provide<SingleInstance>(std::make_unique<SimSingleInstance>());
     provide<OpenPanels>(std::make_unique<SimOpenPanels>(get<SimMainQueue>()));
     provide<PaneLookup>(std::make_unique<SimPaneLookup>());
+    provide<SettingsPanes>(std::make_unique<SimSettingsPanes>());
 }
 
 SimSystem::~SimSystem() {

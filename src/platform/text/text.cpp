@@ -192,3 +192,42 @@ std::string trimSpacesAndTabs(std::string_view text) {
 }
 
 } // namespace platform::text
+
+namespace platform::text {
+
+namespace {
+
+enum class CaseProperty { upper, lower };
+
+bool hasCase(std::string_view character, CaseProperty property) {
+    auto value = fromUtf8(character);
+    if (value.length() == 0)
+        return false;
+    UChar32 first = value.char32At(0);
+    if (value.countChar32() == 1)
+        return u_hasBinaryProperty(first, property == CaseProperty::upper ? UCHAR_UPPERCASE
+                                                                          : UCHAR_LOWERCASE);
+    auto upperForm = upper(character);
+    auto lowerForm = lower(character);
+    bool isCased = upperForm != lowerForm;
+    return isCased &&
+           (property == CaseProperty::upper ? upperForm == character : lowerForm == character);
+}
+
+} // namespace
+
+bool isUppercaseCharacter(std::string_view character) {
+    return hasCase(character, CaseProperty::upper);
+}
+
+bool isLowercaseCharacter(std::string_view character) {
+    return hasCase(character, CaseProperty::lower);
+}
+
+bool isNumericCharacter(std::string_view character) {
+    auto value = fromUtf8(character);
+    return value.length() > 0 &&
+           u_getIntPropertyValue(value.char32At(0), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+} // namespace platform::text

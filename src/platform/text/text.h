@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,4 +52,21 @@ struct Equal {
 namespace platform::text {
 // Removes spaces (general category Zs) and tabs from both ends; line breaks stay.
 std::string trimSpacesAndTabs(std::string_view text);
+} // namespace platform::text
+
+namespace platform::text {
+// The texts joined as a conjunction list of standard width ("a, b, and c" in English), in the
+// locale given by its ICU identifier; with none, the installed system's locale. The texts as
+// they are, joined by ", ", when the locale has no list pattern.
+std::string conjunctionList(const std::vector<std::string>& items,
+                            std::optional<std::string_view> localeIdentifier = std::nullopt);
+} // namespace platform::text
+
+namespace platform::text {
+// Of one user-perceived character: whether it is upper-case or lower-case (a lone code point by
+// its Uppercase or Lowercase property, several by whether case mapping leaves them as they are
+// and they have case at all), and whether its first code point is numeric (any numeric type).
+bool isUppercaseCharacter(std::string_view character);
+bool isLowercaseCharacter(std::string_view character);
+bool isNumericCharacter(std::string_view character);
 } // namespace platform::text

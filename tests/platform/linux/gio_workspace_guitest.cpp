@@ -204,14 +204,14 @@ TEST_F(GioWorkspaceTest, AMissingSystemApplicationIsNamed) {
     EXPECT_EQ(alerts.shown[0].messageText, "“Dock” could not be opened.");
 }
 
-TEST_F(GioWorkspaceTest, ASettingsPageOpensItsPanelOrTheSettingsApplication) {
+TEST_F(GioWorkspaceTest, ASettingsPageOpensItsPanelOrFails) {
     EXPECT_EQ(
         open(*Url::parse("x-apple.systempreferences:com.apple.ControlCenter-Settings.extension")),
         std::nullopt);
     EXPECT_TRUE(desktop->recorded("panel"));
-    // No panel of its own, and no settings application on this desktop.
+    // No panel of its own: the settings application is not opened in its place.
     auto failure = open(*Url::parse("x-apple.systempreferences:com.apple.Foo"));
-    EXPECT_EQ(failure, "This system has no such application.");
+    EXPECT_EQ(failure, "This desktop has no such settings panel.");
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].messageText, "“System Settings” could not be opened.");
 }

@@ -52,3 +52,26 @@ TEST(Text, InvalidUtf8DecodesLossily) {
     EXPECT_FALSE(text::isValidUtf8("caf\xE9"));
     EXPECT_EQ(text::lossyUtf8("caf\xE9!"), "caf\xEF\xBF\xBD!");
 }
+
+TEST(Text, CaseAndNumbersOfOneCharacter) {
+    using namespace platform::text;
+    struct Case {
+        const char* character;
+        bool upper;
+        bool lower;
+        bool numeric;
+    };
+    std::vector<Case> cases{
+        {"A", true, false, false},       {"a", false, true, false},
+        {"É", true, false, false},       {"E\u0301", true, false, false},
+        {"e\u0301", false, true, false}, {"7", false, false, true},
+        {"\u2163", true, false, true},   {"\u00bd", false, false, true},
+        {"-", false, false, false},      {"", false, false, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.character);
+        EXPECT_EQ(isUppercaseCharacter(test.character), test.upper);
+        EXPECT_EQ(isLowercaseCharacter(test.character), test.lower);
+        EXPECT_EQ(isNumericCharacter(test.character), test.numeric);
+    }
+}

@@ -13,12 +13,22 @@ namespace platform::linux_desktop {
 
 namespace {
 
-// Pane identifiers with their desktop entries on this system (GNOME, KDE Plasma, Xfce); an empty
-// row means the desktops have no such panel.
+// Pane identifiers with their desktop entries on this system, GNOME's first, then KDE Plasma's and
+// Xfce's; an empty row means the desktops have no such panel.
 const std::map<std::string, std::vector<std::string>, std::less<>>& knownIdentifiers() {
     static const std::map<std::string, std::vector<std::string>, std::less<>> table = {
+        {"com.apple.SystemProfiler.AboutExtension",
+         {"gnome-info-overview-panel.desktop", "kcm_about-distro.desktop"}},
+        {"com.apple.Software-Update-Settings.extension",
+         {"org.gnome.Software.desktop", "org.kde.discover.desktop"}},
+        {"com.apple.Desktop-Settings.extension",
+         {"gnome-multitasking-panel.desktop", "panel-preferences.desktop"}},
+        {"com.apple.Network-Settings.extension",
+         {"gnome-network-panel.desktop", "kcm_networkmanagement.desktop",
+          "nm-connection-editor.desktop"}},
         {"com.apple.ControlCenter-Settings.extension", {"panel-preferences.desktop"}},
         // No permission exists here that a panel could grant.
+        {"com.apple.preference.security?Privacy_Automation", {}},
         {"com.apple.preference.security?Privacy_Accessibility", {}},
         {"com.apple.LoginItems-Settings.extension",
          {"kcm_autostart.desktop", "xfce-session-settings.desktop"}},
@@ -63,7 +73,198 @@ bool showsOn(GKeyFile* file, const std::vector<std::string>& desktops) {
     return only.empty();
 }
 
+struct Strings {
+    explicit Strings(gchar* value) : text(value) {}
+    ~Strings() { g_free(text); }
+    Strings(const Strings&) = delete;
+    Strings& operator=(const Strings&) = delete;
+    gchar* text;
+};
+struct StringList {
+    explicit StringList(gchar** value) : list(value) {}
+    ~StringList() { g_strfreev(list); }
+    StringList(const StringList&) = delete;
+    StringList& operator=(const StringList&) = delete;
+    gchar** list;
+};
+
+std::optional<std::string> keyText(GKeyFile* file, const char* key) {
+    Strings value(g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, key, nullptr));
+    return value.text ? std::optional<std::string>(value.text) : std::nullopt;
+}
+
+bool listContains(gchar** list, const std::string& value) {
+    return list && g_strv_contains(list, value.c_str());
+}
+
+// Which list a desktop's panels come under: "Settings" among the Categories (GNOME's and Xfce's),
+// or a KDE module, which names the settings application it belongs to.
+bool isSettingsPanel(GKeyFile* file) {
+    StringList categories(g_key_file_get_string_list(
+        file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_CATEGORIES, nullptr, nullptr));
+    return listContains(categories.list, "Settings") ||
+           keyText(file, "X-KDE-AliasFor") == "systemsettings";
+}
+
+// The program that GIO looked for and did not find: TryExec's, else Exec's first word. None
+// when the programs are there; nothing at all (the outer none) when Exec cannot be parsed.
+std::optional<std::optional<std::string>> missingProgram(GKeyFile* file) {
+    if (auto tryExec = keyText(file, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC); tryExec && !tryExec->empty())
+        if (Strings found(g_find_program_in_path(tryExec->c_str())); !found.text)
+            return std::optional<std::string>(*tryExec);
+    auto exec = keyText(file, G_KEY_FILE_DESKTOP_KEY_EXEC);
+    if (!exec || exec->empty())
+        return std::optional<std::string>();
+    gint count = 0;
+    gchar** words = nullptr;
+    if (!g_shell_parse_argv(exec->c_str(), &count, &words, nullptr))
+        return std::nullopt;
+    StringList argv(words);
+    if (count < 1)
+        return std::nullopt;
+    if (Strings found(g_find_program_in_path(argv.list[0])); !found.text)
+        return std::optional<std::string>(argv.list[0]);
+    return std::optional<std::string>();
+}
+
+// The key that keeps the entry off these desktops, as its line is written; none when it shows.
+// The Desktop Entry rule: the first desktop named in either list decides; with none named, an
+// entry that lists where it only shows does not show.
+std::optional<std::string> hidingLine(GKeyFile* file, GDesktopAppInfo* info,
+                                      const std::vector<std::string>& desktops) {
+    auto list = [&](const char* key) {
+        if (!g_key_file_has_key(file, G_KEY_FILE_DESKTOP_GROUP, key, nullptr))
+            return static_cast<gchar**>(nullptr);
+        return info ? g_desktop_app_info_get_string_list(info, key, nullptr)
+                    : g_key_file_get_string_list(file, G_KEY_FILE_DESKTOP_GROUP, key, nullptr,
+                                                 nullptr);
+    };
+    auto line = [&](const char* key) {
+        Strings raw(g_key_file_get_value(file, G_KEY_FILE_DESKTOP_GROUP, key, nullptr));
+        return std::string(key) + "=" + (raw.text ? raw.text : "");
+    };
+    StringList only(list(G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN));
+    StringList notShown(list(G_KEY_FILE_DESKTOP_KEY_NOT_SHOW_IN));
+    for (const auto& desktop : desktops) {
+        if (listContains(only.list, desktop))
+            return std::nullopt;
+        if (listContains(notShown.list, desktop))
+            return line(G_KEY_FILE_DESKTOP_KEY_NOT_SHOW_IN);
+    }
+    if (only.list)
+        return line(G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN);
+    return std::nullopt;
+}
+
+// What the settings-extension rules read of a panel: it opens by its identifier.
+PlistValue::Dictionary paneAttributes() {
+    return {
+        {"EXExtensionPointIdentifier", PlistValue::string("com.apple.Settings.extension.ui")},
+        {"SettingsExtensionAttributes",
+         PlistValue::dictionary(
+             {{"allowsXAppleSystemPreferencesURLScheme", PlistValue::boolean(true)}})},
+    };
+}
+
 } // namespace
+
+PaneEntryReading readPaneEntry(std::string_view data, const DesktopEntryFile& file,
+                               const std::vector<std::string>& desktops) {
+    PaneEntryReading reading;
+    if (!g_utf8_validate(data.data(), static_cast<gssize>(data.size()), nullptr))
+        return reading;
+    KeyFile keys(g_key_file_new());
+    if (!g_key_file_load_from_data(keys.get(), data.data(), data.size(),
+                                   G_KEY_FILE_KEEP_TRANSLATIONS, nullptr))
+        return reading;
+    if (g_key_file_get_boolean(keys.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_HIDDEN,
+                               nullptr)) {
+        reading.kind = PaneEntryReading::Kind::deleted;
+        return reading;
+    }
+    if (keyText(keys.get(), G_KEY_FILE_DESKTOP_KEY_TYPE) != G_KEY_FILE_DESKTOP_TYPE_APPLICATION ||
+        !isSettingsPanel(keys.get()))
+        return reading;
+
+    AppInfo info(g_desktop_app_info_new_from_keyfile(keys.get()));
+    std::optional<std::string> problem;
+    if (!info) {
+        auto missing = missingProgram(keys.get());
+        if (!missing || !*missing)
+            return reading;
+        problem = "This pane's program “" + **missing + "” is not installed.";
+    } else if (auto line = hidingLine(keys.get(), info.get(), desktops)) {
+        problem = "This pane is not shown in this desktop (" + *line + ").";
+    }
+
+    auto& bundle = reading.bundle;
+    bundle.bundleIdentifier = file.id;
+    bundle.bundleURL = Url::fileURLWithPath(file.path.string());
+    PlistValue::Dictionary information{
+        {"EXAppExtensionAttributes", PlistValue::dictionary(paneAttributes())}};
+    PlistValue::Dictionary localized;
+    if (auto name = keyText(keys.get(), G_KEY_FILE_DESKTOP_KEY_NAME))
+        information.emplace("CFBundleName", PlistValue::string(*name));
+    if (Strings name(g_key_file_get_locale_string(keys.get(), G_KEY_FILE_DESKTOP_GROUP,
+                                                  G_KEY_FILE_DESKTOP_KEY_NAME, nullptr, nullptr));
+        name.text)
+        localized.emplace("CFBundleName", PlistValue::string(name.text));
+    bundle.infoDictionary = std::move(information);
+    bundle.localizedInfoDictionary = std::move(localized);
+    bundle.launchProblem = std::move(problem);
+    reading.kind = PaneEntryReading::Kind::pane;
+    return reading;
+}
+
+DesktopEntrySettingsPanes::DesktopEntrySettingsPanes(DataFolders dataFolders,
+                                                     Desktops currentDesktops)
+    : dataFolders_(std::move(dataFolders)), desktops_(std::move(currentDesktops)) {}
+
+DesktopEntrySettingsPanes::DesktopEntrySettingsPanes()
+    : DesktopEntrySettingsPanes(xdgDataFolders, xdgCurrentDesktops) {}
+
+std::vector<PaneBundle> DesktopEntrySettingsPanes::panels() {
+    std::vector<PaneBundle> bundles;
+    auto desktops = desktops_();
+    for (const auto& file : desktopEntryFiles(dataFolders_())) {
+        auto data = readSmallRegularFile(file.path.string(), maximumDesktopEntrySize);
+        if (!data)
+            continue;
+        auto reading = readPaneEntry(*data, file, desktops);
+        if (reading.kind == PaneEntryReading::Kind::pane)
+            bundles.push_back(std::move(reading.bundle));
+    }
+    return bundles;
+}
+
+std::vector<PaneBundle> DesktopEntrySettingsPanes::bundlesInFolder(std::string_view folderPath,
+                                                                   std::string_view extension) {
+    if (folderPath != settingsExtensionsFolder || extension != settingsExtensionExtension)
+        return {};
+    return panels();
+}
+
+std::optional<PaneBundle> DesktopEntrySettingsPanes::bundleAt(const Url& url) {
+    if (!url.isFileURL())
+        return std::nullopt;
+    for (auto& bundle : panels())
+        if (bundle.bundleURL == url)
+            return std::move(bundle);
+    return std::nullopt;
+}
+
+std::int32_t DesktopEntrySettingsPanes::settingsArchitecture() {
+    // The settings programs run as this program does: nothing here is translated.
+#if defined(__aarch64__)
+    return cpuTypeArm64;
+#else
+    return cpuTypeX86_64;
+#endif
+}
+
+std::optional<ContentType> DesktopEntrySettingsPanes::contentType(std::string_view) {
+    return std::nullopt;
+}
 
 std::vector<std::filesystem::path> xdgApplicationFolders() {
     std::vector<std::filesystem::path> folders;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/desktop/pane_lookup.h"
+#include "platform/desktop/settings_panes.h"
+#include "platform/linux/gio/xdg_desktop_entries.h"
 
 namespace platform::linux_desktop {
 
@@ -56,5 +58,47 @@ std::vector<std::string> xdgCurrentDesktops();
 // for a sub-folder); none when the folder does not hold it.
 std::optional<std::filesystem::path> desktopEntryFile(const std::filesystem::path& folder,
                                                       std::string_view id);
+
+// What reading one desktop entry as a settings pane gives: a pane, a deleted entry (Hidden=true,
+// which masks later copies of its ID and is never listed) or no pane at all.
+struct PaneEntryReading {
+    enum class Kind { pane, deleted, other };
+    Kind kind = Kind::other;
+    PaneBundle bundle;
+};
+
+// Reads the entry's bytes with GKeyFile and GDesktopAppInfo. A pane is a Type=Application entry
+// with "Settings" among its Categories or with X-KDE-AliasFor=systemsettings; its launch problem
+// names a program that is not installed, or the key that keeps it off the desktops named. An
+// unreadable, malformed or non-UTF-8 entry and one whose Exec cannot be parsed are no pane.
+// Never runs anything.
+PaneEntryReading readPaneEntry(std::string_view data, const DesktopEntryFile& file,
+                               const std::vector<std::string>& desktops);
+
+// The desktop's panels as the bundles of the settings-extension folder, found by the walk of the
+// XDG data folders at every listing; every other folder holds none.
+class DesktopEntrySettingsPanes : public SettingsPanes {
+public:
+    using DataFolders = std::function<std::vector<std::filesystem::path>()>;
+    using Desktops = std::function<std::vector<std::string>()>;
+
+    DesktopEntrySettingsPanes(DataFolders dataFolders, Desktops currentDesktops);
+    // From the environment: XDG_DATA_HOME and XDG_DATA_DIRS, XDG_CURRENT_DESKTOP.
+    DesktopEntrySettingsPanes();
+
+    std::vector<PaneBundle> bundlesInFolder(std::string_view folderPath,
+                                            std::string_view extension) override;
+    std::optional<PaneBundle> bundleAt(const Url& url) override;
+    std::int32_t settingsArchitecture() override;
+    // The desktop declares no uniform types.
+    std::optional<ContentType> contentType(std::string_view identifier) override;
+
+    // Every panel in the walk's order.
+    std::vector<PaneBundle> panels();
+
+private:
+    DataFolders dataFolders_;
+    Desktops desktops_;
+};
 
 } // namespace platform::linux_desktop
