@@ -69,6 +69,15 @@ protected:
         return program;
     }
 
+    // The program runs from a disk image, with an Applications folder to copy it into.
+    void runFromADiskImage() {
+        sim().get<platform::sim::SimSystemPaths>().root = temp.mkdir("system").string();
+        temp.mkdir("system/opt");
+        temp.write("image/Tool.app/bin/pomodeck-revela", "#!/bin/sh\n");
+        sim().get<platform::sim::SimVolumes>().diskImages.insert((temp.path() / "image").string());
+        platform::mainBundle().setBundleFolder(temp.path() / "image/Tool.app");
+    }
+
     platform::sim::SimApplication& app() { return sim().get<platform::sim::SimApplication>(); }
     static void click(platform::MenuRow& row) {
         platform::performRowAction(row, platform::Event::click(0));
@@ -162,11 +171,7 @@ TEST_F(PomodeckRevelaAppTest, FinishingTheLaunchRunsEveryStep) {
 }
 
 TEST_F(PomodeckRevelaAppTest, ARelocationThatRelaunchesEndsTheStartUp) {
-    sim().get<platform::sim::SimSystemPaths>().root = temp.mkdir("system").string();
-    temp.mkdir("system/opt");
-    temp.write("image/Tool.app/bin/pomodeck-revela", "#!/bin/sh\n");
-    sim().get<platform::sim::SimVolumes>().diskImages.insert((temp.path() / "image").string());
-    platform::mainBundle().setBundleFolder(temp.path() / "image/Tool.app");
+    runFromADiskImage();
 
     PomodeckRevelaApp program([](model::MenuStore&) {});
     program.launch();
@@ -179,12 +184,8 @@ TEST_F(PomodeckRevelaAppTest, ARelocationThatRelaunchesEndsTheStartUp) {
 }
 
 TEST_F(PomodeckRevelaAppTest, UnderATestEnvironmentOnlyRelocationAndTheLaunchCountAreSkipped) {
-    // The same copy on a disk image as above, which would otherwise ask to be copied.
-    sim().get<platform::sim::SimSystemPaths>().root = temp.mkdir("system").string();
-    temp.mkdir("system/opt");
-    temp.write("image/Tool.app/bin/pomodeck-revela", "#!/bin/sh\n");
-    sim().get<platform::sim::SimVolumes>().diskImages.insert((temp.path() / "image").string());
-    platform::mainBundle().setBundleFolder(temp.path() / "image/Tool.app");
+    // On a disk image, which would otherwise offer the copy.
+    runFromADiskImage();
     setenv("XCTestConfigurationFilePath", "/tmp/configuration", 1);
 
     PomodeckRevelaApp program([](model::MenuStore&) {});
