@@ -262,14 +262,18 @@ TEST_F(StatusItemControllerTest, ALayoutChangeRegistersTheStoresCurrentItems) {
     lock.keyEquivalent = shortcut("k");
     auto controller = start({lock});
     ASSERT_EQ(keys().registered().size(), 1u);
-    // Behind the store's back, the centre forgets its items; a layout change brings them back.
+    // The tree changes after start-up; then, behind the store's back, the centre forgets its
+    // items. A layout change brings back those the store holds now.
+    auto sleep = item(MenuItemKind::sleep, "Nap");
+    sleep.keyEquivalent = shortcut("n");
+    store.commitItems({lock, sleep});
     HotkeyCenter::shared().menuItems.clear();
     HotkeyCenter::shared().reload();
     ASSERT_TRUE(keys().registered().empty());
     model::keyboardLayoutDidChange();
     sim().runUntilIdle();
-    EXPECT_EQ(keys().registered().size(), 1u);
-    EXPECT_EQ(HotkeyCenter::shared().menuItems.size(), 1u);
+    EXPECT_EQ(keys().registered().size(), 2u);
+    EXPECT_EQ(HotkeyCenter::shared().menuItems.size(), 2u);
 }
 
 TEST_F(StatusItemControllerTest, ThePrescanFollowsItsDepthAndKeepsEarlierResults) {
