@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/desktop/pane_lookup.h"
 #include "platform/desktop/running_applications.h"
 #include "platform/desktop/workspace.h"
 #include "platform/system.h"
@@ -188,7 +189,13 @@ void ApplicationWindows::bringForward(bool isMinimized, const Window::Action& ac
 }
 
 void openAccessibilitySettings() {
-    if (auto url = platform::Url::parse(accessibilitySettingsURL))
+    // Where the desktop has no page for the permission there is nothing to grant, so nothing
+    // opens, not even the settings application at no page.
+    auto url = platform::Url::parse(accessibilitySettingsURL);
+    if (!url)
+        return;
+    auto identifier = platform::settingsPaneIdentifier(*url);
+    if (identifier && platform::paneLookup().hasPanel(*identifier))
         platform::workspace().openURL(*url);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/sim/sim_pane_lookup.h"
 #include "platform/sim/sim_running_applications.h"
 #include "platform/sim/sim_workspace.h"
 #include "support/sim_test.h"
@@ -177,13 +178,25 @@ TEST_F(ApplicationWindowsTest, TheRememberedWindowsArePruned) {
     EXPECT_TRUE(ApplicationWindows::rememberedWindows().contains(77));
 }
 
-TEST_F(ApplicationWindowsTest, TheAccessibilityPageOpensThroughTheWorkspace) {
-    auto& workspace = sim().get<platform::sim::SimWorkspace>();
-    bridges::openAccessibilitySettings();
-    sim().runUntilIdle();
-    ASSERT_EQ(workspace.opened.size(), 1u);
-    EXPECT_EQ(workspace.opened[0].string(),
-              "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+TEST_F(ApplicationWindowsTest, TheAccessibilityPageOpensOnlyWhereTheDesktopHasIt) {
+    constexpr std::string_view page = "com.apple.preference.security?Privacy_Accessibility";
+    for (bool installed : {true, false}) {
+        SCOPED_TRACE(installed);
+        auto& workspace = sim().get<platform::sim::SimWorkspace>();
+        auto& panes = sim().get<platform::sim::SimPaneLookup>();
+        workspace.opened.clear();
+        panes.panels.clear();
+        if (installed)
+            panes.panels.insert(std::string(page));
+        bridges::openAccessibilitySettings();
+        sim().runUntilIdle();
+        if (!installed) {
+            EXPECT_TRUE(workspace.opened.empty());
+            continue;
+        }
+        ASSERT_EQ(workspace.opened.size(), 1u);
+        EXPECT_EQ(workspace.opened[0].string(), "x-apple.systempreferences:" + std::string(page));
+    }
 }
 
 } // namespace
