@@ -2,50 +2,23 @@
 // trees: `ls -l` for one folder, `find -ls` and plain `find` for the tree.
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
+#include "listing_folder.h"
 #include "menu/file_hotkeys.h"
 #include "menu/folder_listing.h"
-#include "platform/files/alias_file.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Mixed names: ordering prefixes, shortcut markers, separators, digit runs, mixed case.
-std::string mixedName(int i) {
-    static const char* words[] = {"Report", "notes", "INVOICE", "Photo", "draft", "Letter"};
-    std::string word = words[i % 6];
-    switch (i % 10) {
-    case 0:
-        return (i % 100 < 10 ? "0" : "") + std::to_string(i % 100) + ")" + word + " " +
-               std::to_string(i);
-    case 1:
-        return word + " " + std::to_string(i) + "-*[cmd+opt+" + std::string(1, 'A' + i % 26) +
-               "]*.txt";
-    case 2:
-        return word + "-" + std::to_string(i) + "-***";
-    default:
-        return word + " " + std::to_string(i) + (i % 3 ? ".txt" : ".PDF");
-    }
-}
-
-void touch(const fs::path& path, int i) {
-    std::ofstream out(path);
-    // Most files are empty; some hold a little text and so are checked for the alias header.
-    if (i % 20 == 0)
-        out << std::string(100, 'x');
-}
+using listing_bench::mixedName;
+using listing_bench::run;
+using listing_bench::touch;
 
 struct Trees {
     TempDir root;
@@ -53,14 +26,7 @@ struct Trees {
     fs::path tree;   // 100,000 files in 111 folders, three levels
     Trees() {
         folder = root.mkdir("folder");
-        for (int i = 0; i < 10000; ++i)
-            touch(folder / mixedName(i), i);
-        for (int i = 0; i < 500; ++i)
-            fs::create_directory(folder / ("Folder " + std::to_string(i)));
-        for (int i = 0; i < 20; ++i)
-            platform::writeAliasFile(
-                (folder / ("Alias " + std::to_string(i))).string(),
-                {(folder / ("Folder " + std::to_string(i))).string(), std::nullopt});
+        listing_bench::makeListingFolder(folder);
 
         tree = root.mkdir("tree");
         std::vector<fs::path> folders{tree};
@@ -84,37 +50,12 @@ Trees& trees() {
     return instance;
 }
 
-void run(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        throw std::runtime_error("cannot run " + arguments[0]);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
-
 void folderEntries(benchmark::State& state) {
-    auto url = platform::Url::fileURLWithPath(trees().folder.string(), true);
-    for (auto _ : state) {
-        auto entries = menu::folderEntries(url, false, true);
-        benchmark::DoNotOptimize(entries);
-        if (entries.size() != 10520)
-            state.SkipWithError("unexpected entry count");
-    }
+    listing_bench::listFolderEntries(state, trees().folder);
 }
 
 void lsLong(benchmark::State& state) {
-    for (auto _ : state)
-        run({"ls", "-l", trees().folder.string()});
+    listing_bench::listWithLs(state, trees().folder);
 }
 
 void prescanFolders(benchmark::State& state) {

@@ -17,11 +17,11 @@
 #include <fstream>
 #include <vector>
 
+#include "bench_linux_system.h"
 #include "menu/menu_builder.h"
 #include "menu/menu_icons.h"
 #include "model/menu_item.h"
 #include "platform/input/event_modifiers.h"
-#include "platform/linux/linux_system.h"
 #include "platform/ui/application.h"
 #include "platform/ui/menu.h"
 #include "support/temp_dir.h"
@@ -167,16 +167,7 @@ void reportMapping() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    TempDir home;
-    TempDir config;
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/revela-bench-bus", 1);
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/revela-bench-bus", 1);
-    QApplication app(argc, argv);
-    platform::System::install(std::make_unique<platform::linux_desktop::LinuxSystem>());
+    BenchLinuxSystem system(argc, argv);
     {
         TempDir files;
         auto model = makeItems(files);
@@ -195,6 +186,5 @@ int main(int argc, char** argv) {
         std::printf("target: a rebuild of %d items in at most 8 ms\n", itemCount);
         items = nullptr;
     }
-    platform::System::install(nullptr);
     return 0;
 }

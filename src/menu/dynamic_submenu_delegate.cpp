@@ -48,8 +48,8 @@ bool DynamicSubmenuDelegate::performAction(std::string_view action, platform::Me
     return true;
 }
 
-void DynamicSubmenuDelegate::menuNeedsUpdate(platform::Menu&) {
-    // The submenu keeps the placeholder row it was made with until the list providers fill it.
+void DynamicSubmenuDelegate::menuNeedsUpdate(platform::Menu& menu) {
+    populate(menu);
 }
 
 bool DynamicSubmenuDelegate::menuHasKeyEquivalent(platform::Menu&, const platform::Event&) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "menu/dynamic_menu_source.h"
+#include "menu/recent_items_provider.h"
 #include "platform/text/url.h"
 #include "platform/ui/menu.h"
 
@@ -36,6 +38,18 @@ public:
     void openApplication(platform::MenuRow* sender);
     bool performAction(std::string_view action, platform::MenuRow* sender) override;
 
+    // Refills the submenu from scratch from the source's list.
+    void populate(platform::Menu& menu);
+    // From the recent-items cache; "Loading…" until a first result, which then fills the
+    // submenu if it still exists.
+    void populateRecents(platform::Menu& menu, RecentItemsProvider::Scope scope,
+                         std::int64_t remainingDepth);
+    // From the Shortcuts cache, likewise.
+    void populateShortcuts(platform::Menu& menu);
+    void populateWindows(platform::Menu& menu, std::int32_t processIdentifier);
+    void populateLocations(platform::Menu& menu);
+
+    // populate, each time the submenu is about to open.
     void menuNeedsUpdate(platform::Menu& menu) override;
     // Always false: a dynamic submenu is never listed just to be searched for a key.
     bool menuHasKeyEquivalent(platform::Menu& menu, const platform::Event& event) override;

@@ -135,13 +135,18 @@ void startFileHotkeyPrescan(const std::vector<MenuItem>& items, const PrescanOpt
     if (options.hotkeyPrescanDepth < 1)
         return;
     auto roots = foldersToScan(items);
+    auto scan = FileHotkeys::shared().beginScan();
     platform::background().run([roots = std::move(roots), depth = options.hotkeyPrescanDepth,
-                                showHidden = options.showHiddenFiles] {
+                                showHidden = options.showHiddenFiles, scan] {
         auto result = std::make_shared<FileHotkeyScan>(prescanFolders(roots, depth, showHidden));
         if (result->empty())
             return;
         // The system waits for its background work before it goes, so its queue is still there.
-        platform::mainQueue().post([result] { FileHotkeys::shared().applyScanResults(*result); });
+        platform::mainQueue().post([result, scan] {
+            auto& fileHotkeys = FileHotkeys::shared();
+            if (fileHotkeys.isLatestScan(scan))
+                fileHotkeys.applyScanResults(*result);
+        });
     });
 }
 

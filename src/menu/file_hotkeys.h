@@ -29,8 +29,14 @@ public:
 
     const FileHotkeyScan& byFolder() const { return byFolder_; }
 
+    // Numbers a prescan as it starts. Scans overlap and may end in any order; only the result of
+    // the latest one started is applied, so a slower, older scan never undoes a newer one.
+    std::uint64_t beginScan() { return ++latestScan_; }
+    bool isLatestScan(std::uint64_t scan) const { return scan == latestScan_; }
+
 private:
     FileHotkeyScan byFolder_;
+    std::uint64_t latestScan_ = 0;
 };
 
 // The shortcuts of one folder listing, by the entries' own file URLs.
@@ -54,7 +60,8 @@ struct PrescanOptions {
 };
 
 // Starts a prescan of the menu's folders in the background and applies a result that holds any
-// folder to FileHotkeys::shared() on the main thread. Does nothing for a depth below 1.
+// folder to FileHotkeys::shared() on the main thread, unless a later prescan has started by then.
+// Does nothing for a depth below 1, so earlier results stay.
 void startFileHotkeyPrescan(const std::vector<model::MenuItem>& items,
                             const PrescanOptions& options);
 

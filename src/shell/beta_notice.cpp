@@ -4,31 +4,16 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/defaults/bundle.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/main_queue.h"
-#include "platform/system.h"
 #include "platform/ui/application.h"
+#include "shell/kept_resource.h"
 
 namespace shell {
 
 namespace {
 
 constexpr std::string_view launchCountKey = "LaunchCount";
-
-// The resource, looked up once for the installed system and kept, also when it is missing.
-struct BetaNoticeResource {
-    std::optional<std::filesystem::path> path;
-};
-
-const std::optional<std::filesystem::path>& betaNoticeResource() {
-    return platform::System::current()
-        .sharedInstance<BetaNoticeResource>([] {
-            return std::make_unique<BetaNoticeResource>(
-                BetaNoticeResource{platform::mainBundle().urlForResource("BetaNotice", "html")});
-        })
-        .path;
-}
 
 } // namespace
 
@@ -86,7 +71,7 @@ void BetaNotice::showBetaNotice() {
 }
 
 std::optional<platform::RichText> BetaNotice::loadBetaNoticeText() {
-    const auto& resource = betaNoticeResource();
+    const auto& resource = keptResource("BetaNotice", "html");
     if (!resource)
         return std::nullopt;
     auto read = platform::richTextSystem().readHTML(*resource);

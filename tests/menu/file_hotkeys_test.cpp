@@ -6,6 +6,7 @@
 #include "menu/folder_listing.h"
 #include "platform/files/alias_file.h"
 #include "platform/sim/sim_home_directory.h"
+#include "platform/sim/sim_main_queue.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
 
@@ -312,4 +313,24 @@ TEST_F(PrescanTest, StartsInTheBackgroundAndAppliesOnTheMainQueue) {
     sim().runUntilIdle();
     EXPECT_EQ(centreFiles(), (std::map<std::string, std::string>{{file.string(), "⌃⇧F5"}}));
     EXPECT_EQ(registrationsSoFar(), 1u);
+}
+
+TEST_F(PrescanTest, AnOlderScanThatEndsLastDoesNotUndoANewerOne) {
+    fs::create_directories(items());
+    auto other = items() / "Other-*[f7]*";
+    std::ofstream(other.string()).put('\n');
+    auto removed = dir.mkdir("Removed");
+    dir.write("Removed/Report-*[f6]*", "");
+    // The folder leaves the menu between the two scans; the older one still lists it.
+    menu::startFileHotkeyPrescan({fileItem(removed)}, {1, false});
+    menu::startFileHotkeyPrescan({}, {1, false});
+
+    auto& background = sim().backgroundQueue();
+    ASSERT_TRUE(background.runNewest());
+    sim().queue().runPending();
+    auto newer = std::map<std::string, std::string>{{other.string(), "F7"}};
+    EXPECT_EQ(centreFiles(), newer);
+    ASSERT_TRUE(background.runNewest());
+    sim().queue().runPending();
+    EXPECT_EQ(centreFiles(), newer);
 }

@@ -13,6 +13,7 @@
 // clang-format on
 
 #include "menu/menu_builder.h"
+#include "menu_x11_driving.h"
 #include "platform/desktop/workspace.h"
 #include "platform/input/event_modifiers.h"
 #include "platform/linux/qt_menu_peer.h"
@@ -33,10 +34,6 @@ namespace modifier = platform::event_modifier;
 
 namespace {
 
-QtMenuSystem& menus() {
-    return dynamic_cast<QtMenuSystem&>(platform::System::current().get<platform::MenuSystem>());
-}
-
 // The texts of the open pop-up's top menu.
 std::vector<std::string> shownTexts() {
     std::vector<std::string> texts;
@@ -44,21 +41,6 @@ std::vector<std::string> shownTexts() {
         for (auto* action : session->topMenu()->actions())
             texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
     return texts;
-}
-
-// Clicks, through the X server, the action of the open top menu whose text starts so.
-bool clickRow(const std::string& prefix) {
-    auto* session = menus().openSession();
-    if (!session)
-        return false;
-    auto* menu = session->topMenu();
-    for (auto* action : menu->actions())
-        if (action->text().toStdString().starts_with(prefix)) {
-            auto at = menu->mapToGlobal(menu->actionGeometry(action).center());
-            return runX11Command("xdotool mousemove " + std::to_string(at.x()) + " " +
-                                 std::to_string(at.y()) + " click 1") == 0;
-        }
-    return false;
 }
 
 // A delegate that fills the menu as it opens.

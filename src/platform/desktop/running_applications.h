@@ -24,6 +24,13 @@ struct RunningApplication {
     friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
 };
 
+// How an application is opened.
+struct OpenConfiguration {
+    // The application comes forward once open.
+    bool activates = false;
+    friend bool operator==(const OpenConfiguration&, const OpenConfiguration&) = default;
+};
+
 class RunningApplications {
 public:
     virtual ~RunningApplications() = default;
@@ -31,6 +38,16 @@ public:
     virtual std::vector<RunningApplication> runningApplications() = 0;
     // Whether a process with the identifier still runs, with or without windows.
     virtual bool isProcessRunning(std::int32_t processIdentifier) = 0;
+    // The running application of the process; none when the workspace lists none.
+    virtual std::optional<RunningApplication>
+    runningApplicationWithProcessIdentifier(std::int32_t processIdentifier);
+
+    // Opens the application at the URL. One that runs already is brought forward (with
+    // activates) and no second instance starts. Failures are not reported.
+    virtual void openApplication(const Url& url, const OpenConfiguration& configuration) = 0;
+    // Brings the running application forward; options are activation option bits, of which
+    // none is used. Failures are not reported.
+    virtual void activate(const RunningApplication& application, std::uint64_t options) = 0;
 };
 
 RunningApplications& runningApplications();

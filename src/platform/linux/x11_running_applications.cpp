@@ -9,7 +9,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/desktop/workspace.h"
 #include "platform/linux/x11_display.h"
+#include "platform/main_queue.h"
 #include "platform/text/text.h"
 #include "platform/text/url.h"
 
@@ -60,12 +62,18 @@ X11RunningApplications::X11RunningApplications(X11Display& x11, DesktopEntries& 
 
 X11RunningApplications::~X11RunningApplications() = default;
 
-std::vector<RunningApplication> X11RunningApplications::runningApplications() {
+X11Clients* X11RunningApplications::clients() {
     if (!x11_.display())
-        return {};
+        return nullptr;
     if (!clients_)
         clients_ =
-            std::make_unique<X11Clients>(XGetXCBConnection(x11_.display()), x11_.screenNumber());
+            std::make_shared<X11Clients>(XGetXCBConnection(x11_.display()), x11_.screenNumber());
+    return clients_.get();
+}
+
+std::vector<RunningApplication> X11RunningApplications::runningApplications() {
+    if (!clients())
+        return {};
     auto root = clients_->readRoot();
     if (!root.clients)
         return {};
@@ -109,6 +117,57 @@ std::vector<RunningApplication> X11RunningApplications::runningApplications() {
         applications.push_back(std::move(application));
     }
     return applications;
+}
+
+void X11RunningApplications::openApplication(const Url& url,
+                                             const OpenConfiguration& configuration) {
+    std::vector<std::int32_t> instances;
+    for (auto& application : runningApplications())
+        if (application.bundleURL == url)
+            instances.push_back(application.processIdentifier);
+    if (instances.empty()) {
+        workspace().openURL(url);
+        return;
+    }
+    if (configuration.activates)
+        raiseSoon(std::move(instances));
+}
+
+void X11RunningApplications::activate(const RunningApplication& application, std::uint64_t) {
+    raiseSoon({application.processIdentifier});
+}
+
+void X11RunningApplications::raiseSoon(std::vector<std::int32_t> processIdentifiers) {
+    if (!clients())
+        return;
+    std::weak_ptr<X11Clients> weak = clients_;
+    mainQueue().postAfter(activationDelay, [weak, processIdentifiers] {
+        auto clients = weak.lock();
+        if (!clients)
+            return;
+        auto root = clients->readRoot();
+        if (!root.stacking)
+            return;
+        auto ours = [&](const X11Clients::Client& client) {
+            return client.processIdentifier && X11Clients::isThisHost(client.machine) &&
+                   std::find(processIdentifiers.begin(), processIdentifiers.end(),
+                             *client.processIdentifier) != processIdentifiers.end();
+        };
+        auto read = clients->read(
+            *root.stacking, X11Clients::process | X11Clients::machine | X11Clients::windowType |
+                                X11Clients::windowState | X11Clients::iccmState);
+        for (auto& client : read)
+            if (root.activeWindow && client.window == *root.activeWindow && ours(client))
+                return;
+        // Bottom to top: the last shown task-list window is the topmost.
+        for (auto it = read.rbegin(); it != read.rend(); ++it)
+            if (ours(*it) && isTaskListWindow(*it, clients->atoms()) &&
+                it->iccmState.value_or(1) != 3) {
+                clients->requestActiveWindow(it->window);
+                clients->flush();
+                return;
+            }
+    });
 }
 
 bool X11RunningApplications::isProcessRunning(std::int32_t processIdentifier) {

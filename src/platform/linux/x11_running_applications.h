@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
@@ -38,11 +39,23 @@ public:
 
     std::vector<RunningApplication> runningApplications() override;
     bool isProcessRunning(std::int32_t processIdentifier) override;
+    // A running instance comes forward; only when none runs is the application launched.
+    void openApplication(const Url& url, const OpenConfiguration& configuration) override;
+    void activate(const RunningApplication& application, std::uint64_t options) override;
+
+    // How long activation waits for a window that the program asked to come forward just before
+    // (the chosen window of a menu) to become the active one.
+    static constexpr auto activationDelay = std::chrono::milliseconds(150);
 
 private:
+    X11Clients* clients();
+    // After activationDelay: unless a window of one of the processes is active, asks the window
+    // manager to activate the topmost shown window among them.
+    void raiseSoon(std::vector<std::int32_t> processIdentifiers);
+
     X11Display& x11_;
     DesktopEntries& entries_;
-    std::unique_ptr<X11Clients> clients_;
+    std::shared_ptr<X11Clients> clients_;
 };
 
 } // namespace platform::linux_desktop

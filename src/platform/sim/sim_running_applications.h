@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/running_applications.h"
@@ -24,9 +26,25 @@ public:
         return false;
     }
 
+    void openApplication(const Url& url, const OpenConfiguration& configuration) override {
+        openedApplications.emplace_back(url, configuration);
+        if (onActivation)
+            onActivation();
+    }
+    void activate(const RunningApplication& application, std::uint64_t options) override {
+        activated.emplace_back(application.processIdentifier, options);
+        if (onActivation)
+            onActivation();
+    }
+
     std::vector<RunningApplication> applications;
     std::set<std::int32_t> otherProcesses;
     int listings = 0;
+    // What was opened and activated, in order.
+    std::vector<std::pair<Url, OpenConfiguration>> openedApplications;
+    std::vector<std::pair<std::int32_t, std::uint64_t>> activated;
+    // Run after each opening or activation, so that a test sees what happened before it.
+    std::function<void()> onActivation;
 };
 
 } // namespace platform::sim

@@ -6,6 +6,7 @@
 #include "platform/system.h"
 #include "platform/text/text.h"
 #include "platform/ui/application.h"
+#include "platform/ui/panel.h"
 
 namespace platform {
 
@@ -189,6 +190,15 @@ void Menu::removeAllItems() {
 
 void Menu::popUp(Point location) {
     facility<MenuSystem>().popUp(*this, location);
+}
+
+void Menu::popUpInView(Point location, const View& view) {
+    Point screen{view.frame().x + location.x, view.frame().y + location.y};
+    if (auto* panel = view.window()) {
+        screen.x += panel->frame().x;
+        screen.y += panel->frame().y;
+    }
+    popUp(screen);
 }
 
 void Menu::rowChanged(MenuRow& row) {

@@ -16,6 +16,7 @@ namespace platform {
 
 class Menu;
 class MenuRow;
+class View;
 
 // Answers the actions that rows and other controls send: a selector name such as "invoke:", with
 // the sender.
@@ -191,6 +192,9 @@ public:
     // Shows the menu with its top-left corner at a screen point and returns once it has closed:
     // menuNeedsUpdate before it shows, menuDidClose when it closes, then the chosen row's action.
     void popUp(Point location);
+    // As popUp, at a point of a view in a panel (the view's coordinates, y upward); a view in no
+    // panel counts its frame in screen coordinates.
+    void popUpInView(Point location, const View& view);
 
     // Set by the system while the menu is shown.
     MenuPeer* peer() const { return peer_; }

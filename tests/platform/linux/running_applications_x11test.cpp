@@ -1,7 +1,9 @@
+#include <cctype>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "platform/desktop/running_applications.h"
+#include "platform/desktop/workspace.h"
 #include "support/helper_process.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -126,6 +128,39 @@ TEST_F(RunningApplicationsTest, WithoutAnEntryTheClassNamesTheApplication) {
     auto pid = plain->pid();
     plain.reset();
     EXPECT_FALSE(platform::runningApplications().isProcessRunning(pid));
+}
+
+// Who has the active window, as the window manager says.
+std::optional<std::int32_t> frontmostProcess() {
+    auto frontmost = platform::workspace().frontmostApplication();
+    return frontmost ? std::optional(frontmost->processIdentifier) : std::nullopt;
+}
+
+TEST_F(RunningApplicationsTest, OpeningARunningApplicationBringsItForwardWithoutASecondOne) {
+    auto launched = root_.path() / "launched";
+    auto tool = root_.write("bin/example-editor", "#!/bin/sh\ntouch '" + launched.string() + "'\n");
+    chmod(tool.c_str(), 0755);
+    auto editor = open({"Draft"}, "ExampleEditor");
+    auto other = open({"Other"}, "SomethingElse");
+    ASSERT_TRUE(listed(editor->pid(), "Example Editor"));
+    ASSERT_TRUE(listed(other->pid(), "Window Helper"));
+    auto otherWindow = captureX11Command("xdotool search --name '^Other$' | head -1");
+    while (!otherWindow.empty() && std::isspace(static_cast<unsigned char>(otherWindow.back())))
+        otherWindow.pop_back();
+    ASSERT_FALSE(otherWindow.empty());
+    ASSERT_EQ(runX11Command("xdotool windowactivate --sync " + otherWindow), 0);
+    ASSERT_TRUE(pumpEventsUntil([&] { return frontmostProcess() == other->pid(); }));
+
+    auto bundle = applicationOf(editor->pid())->bundleURL;
+    ASSERT_TRUE(bundle);
+    platform::runningApplications().openApplication(*bundle, {.activates = true});
+    EXPECT_TRUE(pumpEventsUntil([&] { return frontmostProcess() == editor->pid(); }));
+    pumpEventsFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(std::filesystem::exists(launched));
+
+    // Activation by process.
+    platform::runningApplications().activate(*applicationOf(other->pid()), 0);
+    EXPECT_TRUE(pumpEventsUntil([&] { return frontmostProcess() == other->pid(); }));
 }
 
 } // namespace

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "model/hotkey_center.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/status_bar.h"
+
+namespace model {
+class MenuStore;
+}
+
+namespace shell {
+
+class AppleMenuOverlayController;
+
+// The hub of the running program: it owns the status menu (hung on the status item) and the
+// overlay menu (popped up over the logo), rebuilds whichever is about to open from the store,
+// shows the status item while its preference is on, wires the global hot keys to the store and
+// starts the file-shortcut prescan. Made once at launch and kept for the run. Main thread.
+class StatusItemController : public platform::MenuDelegate,
+                             public std::enable_shared_from_this<StatusItemController> {
+public:
+    // Registers the hot keys, makes both menus, places the overlay panels and shows the status
+    // item when its preference is on.
+    static std::shared_ptr<StatusItemController> make(model::MenuStore& store);
+
+    model::MenuStore& store;
+    const std::shared_ptr<platform::Menu> menu;
+    std::shared_ptr<platform::StatusItem> statusItem;
+    // The keyboard-layout task: set once at creation, never cancelled.
+    std::shared_ptr<void> layoutChanges;
+    // Present exactly while statusItem is.
+    std::unique_ptr<platform::StatusItem::Observation> visibilityObservation;
+    const std::shared_ptr<platform::Menu> overlayMenu;
+    std::shared_ptr<AppleMenuOverlayController> appleMenuOverlay;
+
+    void menuNeedsUpdate(platform::Menu& menu) override;
+    void menuDidClose(platform::Menu& menu) override;
+
+    void installHotkeys();
+    // What a global hot key does: a file is opened (never revealed), an item performed as a
+    // choice in the menu would; an item that is gone does nothing.
+    static void performHotkey(const model::HotkeyCenter::Target& target, model::MenuStore& store);
+    // Fills the menu with the store's whole current tree for the keys held now, then the footer.
+    void rebuildMenu(platform::Menu& menu);
+    // Pops the overlay menu up with its top-left corner at the screen point; returns once it has
+    // closed.
+    void popUpOverlayMenu(double x, double y);
+    // Makes or removes the status item as the preference says.
+    void updateStatusItem();
+    // The user took the status item out of the bar (or it came back): the preference follows.
+    static void syncShowsStatusItem(platform::ValueChange<bool> change);
+    void rescanFileHotkeys();
+    // The appearance of the status item's button; none without one.
+    std::optional<platform::Appearance> statusItemAppearance() const;
+
+private:
+    explicit StatusItemController(model::MenuStore& store);
+    void start();
+    void trackShowsStatusItem();
+    void trackHotkeyPrescanDepth();
+    // One-shot tracking of what read() reads: after a change, a main-queue task arms it again,
+    // then acts, while the controller lives.
+    void track(void (*read)(), void (StatusItemController::*act)());
+};
+
+} // namespace shell
