@@ -161,22 +161,8 @@ TEST_F(RunningApplicationsTest, OpeningARunningApplicationBringsItForwardWithout
     // Activation by process.
     platform::runningApplications().activate(*applicationOf(other->pid()), 0);
     EXPECT_TRUE(pumpEventsUntil([&] { return frontmostProcess() == other->pid(); }));
-}
 
-// Choosing a running application's row in the menu opens its entry: it comes forward as well.
-TEST_F(RunningApplicationsTest, OpeningTheEntryOfARunningApplicationBringsItForward) {
-    auto launched = root_.path() / "launched";
-    auto tool = root_.write("bin/example-editor", "#!/bin/sh\ntouch '" + launched.string() + "'\n");
-    chmod(tool.c_str(), 0755);
-    auto editor = open({"Draft"}, "ExampleEditor");
-    auto other = open({"Other"}, "SomethingElse");
-    ASSERT_TRUE(listed(editor->pid(), "Example Editor"));
-    ASSERT_TRUE(listed(other->pid(), "Window Helper"));
-    platform::runningApplications().activate(*applicationOf(other->pid()), 0);
-    ASSERT_TRUE(pumpEventsUntil([&] { return frontmostProcess() == other->pid(); }));
-
-    auto bundle = applicationOf(editor->pid())->bundleURL;
-    ASSERT_TRUE(bundle);
+    // Opening its entry, as choosing its row in the menu does, brings it forward as well.
     platform::workspace().openURL(*bundle);
     EXPECT_TRUE(pumpEventsUntil([&] { return frontmostProcess() == editor->pid(); }));
     pumpEventsFor(std::chrono::milliseconds(300));
