@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -112,6 +113,9 @@ TEST(AboutBoxOnQt, TheWindowShowsTheTextAndTheVersionInBothPalettes) {
     ASSERT_TRUE(browser);
     EXPECT_TRUE(browser->toPlainText().contains("Your own menu behind the logo"));
     EXPECT_EQ(browser->document()->documentMargin(), 20);
+    EXPECT_EQ(browser->cursorWidth(), 0) << "no insertion point in a text that is not edited";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(browser->verticalScrollBar()->maximum(), 0) << "the measured height holds the text";
 
     const QColor headingLight(0x1d, 0x35, 0x57), greyColour(0x77, 0x77, 0x77);
     struct Case {
@@ -144,6 +148,15 @@ TEST(AboutBoxOnQt, TheWindowShowsTheTextAndTheVersionInBothPalettes) {
         for (const auto& colour : colours.grey)
             EXPECT_EQ(colour, greyColour);
     }
+    // Made lower by the user, the text scrolls; back at its height, it fits again.
+    auto height = widget->height();
+    widget->resize(320, 240);
+    QCoreApplication::processEvents();
+    EXPECT_GT(browser->verticalScrollBar()->maximum(), 0);
+    widget->resize(320, height);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(browser->verticalScrollBar()->maximum(), 0);
+
     box.aboutWindow->close();
     EXPECT_FALSE(widget->isVisible());
 

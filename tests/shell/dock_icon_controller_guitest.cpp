@@ -1,4 +1,5 @@
 #include <QWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "model/preferences.h"
@@ -35,7 +36,12 @@ TEST(DockIconControllerOnQt, TitledWindowsFlipThePolicy) {
         waitUntil([&] { return application.activationPolicy() == ActivationPolicy::regular; }));
 
     window->miniaturize();
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(waitUntil([&] {
+        auto states = application.windows();
+        return std::ranges::any_of(states, [](const platform::WindowState& state) {
+            return (state.styleMask & platform::window_style::titled) && state.isMiniaturized;
+        });
+    })) << "the window is told as minimised";
     EXPECT_TRUE(waitUntil([&] { return !controller->isUpdateScheduled; }));
     EXPECT_EQ(application.activationPolicy(), ActivationPolicy::regular) << "minimised counts";
 

@@ -18,7 +18,6 @@
 #include <X11/Xlib-xcb.h>
 // clang-format on
 
-#include "platform/desktop/running_applications.h"
 #include "platform/desktop/screens.h"
 #include "platform/files/file_contents.h"
 #include "platform/files/file_resources.h"
@@ -127,16 +126,23 @@ std::optional<std::string> GioWorkspace::open(const Url& url, std::string& name)
     if (!exists(path) && fixedApplication(path))
         return std::string(noSuchApplication);
     if (launchesAsApplication(path, xdgDataFolders())) {
-        // An application that runs already comes forward: opening it starts no second copy.
-        auto& running = runningApplications();
-        for (auto& application : running.runningApplications())
-            if (application.bundleURL == url) {
-                running.openApplication(url, {.activates = true});
-                return std::nullopt;
-            }
+        if (bringForwardIfRunning(url))
+            return std::nullopt;
         return launchDesktopEntry(path);
     }
     return launchDefaultForURI(url.string());
+}
+
+bool GioWorkspace::bringForwardIfRunning(const Url& url) {
+    // As a desktop's launcher does: a second instance would only add windows.
+    if (!services_.running)
+        return false;
+    for (auto& application : services_.running->runningApplications())
+        if (application.bundleURL == url) {
+            services_.running->openApplication(url, {.activates = true});
+            return true;
+        }
+    return false;
 }
 
 void GioWorkspace::openURL(const Url& url, Completion completion) {

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -88,8 +89,23 @@ protected:
         if (event->type() == QEvent::PaletteChange && !changing_)
             showText();
     }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        // Once the text view has laid out its own parts for the new size.
+        QMetaObject::invokeMethod(
+            this, [this] { settleScroller(); }, Qt::QueuedConnection);
+    }
 
 private:
+    // A scroller shown while the text was laid out narrower (before the window had its size)
+    // keeps the text narrow, and so tall enough to keep the scroller: it goes when the text fits
+    // without it.
+    void settleScroller() {
+        browser_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        if (browser_->document()->size().height() > browser_->viewport()->height())
+            browser_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+
     void showText() {
         changing_ = true;
         auto palette = this->palette();
@@ -107,7 +123,11 @@ private:
         auto* previous = shown_;
         shown_ = document.release();
         browser_->setDocument(shown_);
+        // Selectable, not editable: no insertion point blinks in it. The width is the
+        // document's layout's, so it is set for each document.
+        browser_->setCursorWidth(0);
         delete previous;
+        settleScroller();
         if (label_) {
             auto secondary = label_->palette();
             secondary.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));

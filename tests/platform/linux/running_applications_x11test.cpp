@@ -136,13 +136,7 @@ std::optional<std::int32_t> frontmostProcess() {
     return frontmost ? std::optional(frontmost->processIdentifier) : std::nullopt;
 }
 
-// The two ways of opening an application: the running applications' own call, and the
-// workspace's opening of its desktop entry, which a row of the Running Applications menu makes.
-class OpeningRunningApplicationTest : public RunningApplicationsTest,
-                                      public ::testing::WithParamInterface<bool> {};
-
-TEST_P(OpeningRunningApplicationTest, BringsItForwardWithoutASecondOne) {
-    bool throughWorkspace = GetParam();
+TEST_F(RunningApplicationsTest, OpeningARunningApplicationBringsItForwardWithoutASecondOne) {
     auto launched = root_.path() / "launched";
     auto tool = root_.write("bin/example-editor", "#!/bin/sh\ntouch '" + launched.string() + "'\n");
     chmod(tool.c_str(), 0755);
@@ -159,10 +153,7 @@ TEST_P(OpeningRunningApplicationTest, BringsItForwardWithoutASecondOne) {
 
     auto bundle = applicationOf(editor->pid())->bundleURL;
     ASSERT_TRUE(bundle);
-    if (throughWorkspace)
-        platform::workspace().openURL(*bundle);
-    else
-        platform::runningApplications().openApplication(*bundle, {.activates = true});
+    platform::runningApplications().openApplication(*bundle, {.activates = true});
     EXPECT_TRUE(pumpEventsUntil([&] { return frontmostProcess() == editor->pid(); }));
     pumpEventsFor(std::chrono::milliseconds(300));
     EXPECT_FALSE(std::filesystem::exists(launched));
@@ -170,12 +161,13 @@ TEST_P(OpeningRunningApplicationTest, BringsItForwardWithoutASecondOne) {
     // Activation by process.
     platform::runningApplications().activate(*applicationOf(other->pid()), 0);
     EXPECT_TRUE(pumpEventsUntil([&] { return frontmostProcess() == other->pid(); }));
-}
 
-INSTANTIATE_TEST_SUITE_P(Calls, OpeningRunningApplicationTest, ::testing::Bool(),
-                         [](const auto& info) {
-                             return info.param ? "WorkspaceOpensItsEntry" : "OpenApplication";
-                         });
+    // Opening its entry, as choosing its row in the menu does, brings it forward as well.
+    platform::workspace().openURL(*bundle);
+    EXPECT_TRUE(pumpEventsUntil([&] { return frontmostProcess() == editor->pid(); }));
+    pumpEventsFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(std::filesystem::exists(launched));
+}
 
 TEST_F(RunningApplicationsTest, OpeningTheEntryOfAnApplicationThatDoesNotRunLaunchesIt) {
     auto launched = root_.path() / "launched";
