@@ -1,6 +1,7 @@
 #include "platform/linux/gio/xbel_recent_items.h"
 
 #include <algorithm>
+#include <array>
 #include <glib.h>
 #include <map>
 #include <optional>
@@ -53,24 +54,35 @@ std::optional<std::string> recordedProgram(const char* exec) {
     return program;
 }
 
+// Whether shell parsing takes the text as it is.
+bool shellLiteral(std::string_view text) {
+    static constexpr auto special = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char c : std::string_view(" \t\n'\"\\$`#;&|<>()*?[]~{}!"))
+            table[c] = true;
+        return table;
+    }();
+    return !text.empty() &&
+           std::none_of(text.begin(), text.end(), [](unsigned char c) { return special[c]; });
+}
+
 // GLib expands a recorded command line by putting the bookmark's URI (or its path) where the
 // line has %u (or %f). With them put back, the command lines of one application on many
 // bookmarks are one text, whose program is found once. Only a text that shell parsing takes as it
-// is is put back, so the text parses as the line would.
-std::string recordedCommand(std::string line, std::string_view uri,
-                            const std::optional<std::string>& path) {
+// is (see shellLiteral) is put back, so the text parses as the line would. The result goes to
+// line, whose storage serves one call after another.
+void recordedCommand(std::string& line, std::string_view exec, std::string_view literalUri,
+                     std::string_view literalPath) {
+    line.assign(exec);
     auto putBack = [&line](std::string_view text, std::string_view code) {
-        if (text.empty() ||
-            text.find_first_of(" \t\n'\"\\$`#;&|<>()*?[]~{}!") != std::string_view::npos)
+        if (text.empty())
             return;
         for (auto at = line.find(text); at != std::string::npos;
              at = line.find(text, at + code.size()))
             line.replace(at, text.size(), code);
     };
-    putBack(uri, "%u");
-    if (path)
-        putBack(*path, "%f");
-    return line;
+    putBack(literalUri, "%u");
+    putBack(literalPath, "%f");
 }
 
 MetadataItem item(std::string path, std::string contentType, WallTime lastUsed) {
@@ -108,7 +120,8 @@ RecentlyUsedReading readRecentlyUsed(std::string_view data, const RecentlyUsedCo
     std::map<std::string, WallTime> applications;
     RecordedApplicationIndex index(context.entries);
     // Lists record few command lines many times: each is parsed and looked up once.
-    std::map<std::string, const DesktopEntry*> commands;
+    std::map<std::string, const DesktopEntry*, std::less<>> commands;
+    std::string command;
     auto matchProgram = [&](const char* line) {
         auto program = recordedProgram(line);
         if (!program)
@@ -134,6 +147,8 @@ RecentlyUsedReading readRecentlyUsed(std::string_view data, const RecentlyUsedCo
         keepLatest(lastUsed,
                    usableDate(g_bookmark_file_get_visited_date_time(bookmarks, uri, nullptr),
                               context.readStart));
+        // The URI and the path as put back into command lines; found once a bookmark.
+        std::optional<std::pair<std::string_view, std::string_view>> literals;
         gsize appCount = 0;
         gchar** names = g_bookmark_file_get_applications(bookmarks, uri, &appCount, nullptr);
         for (gsize a = 0; a < appCount; ++a) {
@@ -147,7 +162,13 @@ RecentlyUsedReading readRecentlyUsed(std::string_view data, const RecentlyUsedCo
             auto date = usableDate(stamp, context.readStart);
             keepLatest(lastUsed, date);
             if (exec) {
-                auto command = recordedCommand(exec, uri, path);
+                if (!literals) {
+                    std::string_view uriText = uri;
+                    literals.emplace(shellLiteral(uriText) ? uriText : std::string_view(),
+                                     shellLiteral(*path) ? std::string_view(*path)
+                                                         : std::string_view());
+                }
+                recordedCommand(command, exec, literals->first, literals->second);
                 g_free(exec);
                 auto known = commands.find(command);
                 if (known == commands.end())
