@@ -86,10 +86,14 @@ void recordedCommand(std::string& line, std::string_view exec, std::string_view 
 }
 
 MetadataItem item(std::string path, std::string contentType, WallTime lastUsed) {
+    static_assert(metadataItemContentTypeKey < metadataItemLastUsedDateKey &&
+                  metadataItemLastUsedDateKey < metadataItemPathKey);
     MetadataItem result;
-    result.attributes.emplace(metadataItemPathKey, std::move(path));
-    result.attributes.emplace(metadataItemContentTypeKey, std::move(contentType));
-    result.attributes.emplace(metadataItemLastUsedDateKey, lastUsed);
+    // In key order, each at the end, where the hint spares a search.
+    auto& attributes = result.attributes;
+    attributes.emplace_hint(attributes.end(), metadataItemContentTypeKey, std::move(contentType));
+    attributes.emplace_hint(attributes.end(), metadataItemLastUsedDateKey, lastUsed);
+    attributes.emplace_hint(attributes.end(), metadataItemPathKey, std::move(path));
     return result;
 }
 
@@ -185,7 +189,8 @@ RecentlyUsedReading readRecentlyUsed(std::string_view data, const RecentlyUsedCo
         if (!lastUsed)
             continue;
         gchar* mime = g_bookmark_file_get_mime_type(bookmarks, uri, nullptr);
-        reading.items.push_back(item(*path, recentContentType(mime ? mime : ""), *lastUsed));
+        reading.items.push_back(
+            item(std::move(*path), recentContentType(mime ? mime : ""), *lastUsed));
         g_free(mime);
     }
     g_strfreev(uris);
