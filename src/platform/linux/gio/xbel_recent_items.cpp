@@ -121,7 +121,11 @@ RecentlyUsedReading readRecentlyUsed(std::string_view data, const RecentlyUsedCo
     }
     reading.accepted = true;
     // The newest stamp of each matched application, by its entry's file.
-    std::map<std::string, WallTime> applications;
+    struct Application {
+        WallTime date;
+        bool listed = false; // its entry's file is one of the items
+    };
+    std::map<std::string, Application, std::less<>> applications;
     RecordedApplicationIndex index(context.entries);
     // Lists record few command lines many times: each is parsed and looked up once.
     std::map<std::string, const DesktopEntry*, std::less<>> commands;
@@ -180,9 +184,9 @@ RecentlyUsedReading readRecentlyUsed(std::string_view data, const RecentlyUsedCo
                 entry = known->second;
             }
             if (entry && date) {
-                auto [it, inserted] = applications.emplace(entry->file, *date);
-                if (!inserted && *date > it->second)
-                    it->second = *date;
+                auto [it, inserted] = applications.try_emplace(entry->file, Application{*date});
+                if (!inserted && *date > it->second.date)
+                    it->second.date = *date;
             }
         }
         g_strfreev(names);
@@ -195,22 +199,26 @@ RecentlyUsedReading readRecentlyUsed(std::string_view data, const RecentlyUsedCo
     }
     g_strfreev(uris);
     g_bookmark_file_free(bookmarks);
-    for (auto& [file, date] : applications) {
-        // A desktop entry that was itself bookmarked is one application, at its latest date.
-        auto same = std::find_if(reading.items.begin(), reading.items.end(), [&](auto& listed) {
-            auto listedPath = listed.attributes.find(metadataItemPathKey);
-            return std::get<std::string>(listedPath->second) == file;
-        });
-        if (same == reading.items.end()) {
-            reading.items.push_back(item(file, std::string(metadataApplicationContentType), date));
-            continue;
+    // A desktop entry that was itself bookmarked is one application, at its latest date: its
+    // first item stands for it. One pass over the items serves every application.
+    if (!applications.empty())
+        for (auto& listed : reading.items) {
+            auto& attributes = listed.attributes;
+            auto application = applications.find(
+                std::get<std::string>(attributes.find(metadataItemPathKey)->second));
+            if (application == applications.end() || application->second.listed)
+                continue;
+            application->second.listed = true;
+            auto& listedDate =
+                std::get<WallTime>(attributes.find(metadataItemLastUsedDateKey)->second);
+            listedDate = std::max(listedDate, application->second.date);
+            attributes.find(metadataItemContentTypeKey)->second =
+                std::string(metadataApplicationContentType);
         }
-        auto& listedDate =
-            std::get<WallTime>(same->attributes.find(metadataItemLastUsedDateKey)->second);
-        listedDate = std::max(listedDate, date);
-        same->attributes[std::string(metadataItemContentTypeKey)] =
-            std::string(metadataApplicationContentType);
-    }
+    for (auto& [file, application] : applications)
+        if (!application.listed)
+            reading.items.push_back(
+                item(file, std::string(metadataApplicationContentType), application.date));
     return reading;
 }
 
