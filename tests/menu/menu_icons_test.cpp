@@ -139,9 +139,9 @@ TEST_F(MenuIconsTest, ThisComputersIconIsItsModelsElseTheComputer) {
     std::vector<Case> table{
         {std::nullopt, std::nullopt, 40},
         {"Laptop 13\n", std::nullopt, 40},
-        {"Laptop 13\n", platform::ContentType{"model.type", true}, 40},
-        {"Laptop 13\n", platform::ContentType{"model.type", false}, 200},
-        {"", platform::ContentType{"model.type", false}, 40},
+        {"Laptop 13\n", platform::ContentType{.identifier = "model.type", .isDynamic = true}, 40},
+        {"Laptop 13\n", platform::ContentType{.identifier = "model.type", .isDynamic = false}, 200},
+        {"", platform::ContentType{.identifier = "model.type", .isDynamic = false}, 40},
     };
     for (auto& c : table) {
         std::filesystem::remove(temp.path() / "root/sys/class/dmi/id/product_name");
@@ -232,7 +232,7 @@ TEST_F(MenuIconsTest, SettingsPanesShowTheIconTheirBundleNames) {
         return icon && icon->bitmap() ? int(icon->bitmap()->pixel(8, 8)[0]) : -1;
     };
     EXPECT_EQ(menu::extensionContentType(withType),
-              (platform::ContentType{"com.example.sound-icon", false}));
+              (platform::ContentType{.identifier = "com.example.sound-icon", .isDynamic = false}));
     EXPECT_EQ(grey(menu::iconForFile(withType)), 40);
     EXPECT_EQ(lookups(withType), 0);
     // A sidebar without an icon type, or with one the system does not know: the bundle's icon.

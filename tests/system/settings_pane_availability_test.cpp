@@ -154,7 +154,7 @@ TEST_F(SettingsPaneAvailabilityTest, TheFirstRepresentationThatHoldsDecides) {
         std::vector<Dictionary> representations;
         SettingsPaneAvailability::Resolution resolution;
     };
-    platform::ContentType icon{"com.example.icon", false};
+    platform::ContentType icon{.identifier = "com.example.icon"};
     std::vector<Case> cases{
         {"hidden, quoting the predicate as written",
          {representation("pro  ==   YES", {{"hidden", yes()}}), named("pro == YES", "Later")},

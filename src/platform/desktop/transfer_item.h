@@ -6,24 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/desktop/content_type.h"
 #include "platform/text/url.h"
 
 namespace platform {
-
-// A kind of dragged or copied data: a uniform type identifier, and the MIME type under which
-// such data travels on this desktop.
-struct ContentType {
-    std::string identifier;
-    std::string mimeType;
-
-    // A type the application declares itself. Its MIME type is "application/x-" followed by the
-    // identifier in lower case; the resources declare it to the desktop.
-    static ContentType exportedType(std::string_view identifier);
-    // Any URL: a list of URLs in the text/uri-list form.
-    static const ContentType& url();
-
-    friend bool operator==(const ContentType&, const ContentType&) = default;
-};
 
 // What one dragged item offers: its data in one or more representations, each under a MIME
 // type, in the order the source offered them.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/desktop/content_type.h"
 #include "platform/notification_center.h"
 #include "platform/text/url.h"
 #include "platform/ui/image.h"
@@ -20,14 +21,6 @@ WorkspaceNotificationCenter& workspaceNotificationCenter();
 
 // The content type of folders, whose icon is the generic folder icon.
 inline const std::string folderContentType = "inode/directory";
-
-// A content type that a tag (such as a device model) names.
-struct ContentType {
-    std::string identifier;
-    // Made up by the system for a tag that no declared type names.
-    bool isDynamic = false;
-    friend bool operator==(const ContentType&, const ContentType&) = default;
-};
 
 // The desktop application in front: the one whose window is active.
 struct FrontmostApplication {

@@ -34,7 +34,7 @@ std::int32_t SimSettingsPanes::settingsArchitecture() {
 std::optional<ContentType> SimSettingsPanes::contentType(std::string_view identifier) {
     if (!knownContentTypes.contains(identifier))
         return std::nullopt;
-    return ContentType{std::string(identifier), false};
+    return ContentType{.identifier = std::string(identifier)};
 }
 
 Url SimSettingsPanes::add(const std::string& folderPath, const std::string& name,

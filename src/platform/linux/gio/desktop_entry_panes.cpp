@@ -45,34 +45,6 @@ struct ObjectUnref {
 using KeyFile = std::unique_ptr<GKeyFile, KeyFileFree>;
 using AppInfo = std::unique_ptr<GDesktopAppInfo, ObjectUnref>;
 
-std::vector<std::string> stringList(GKeyFile* file, const char* key) {
-    std::vector<std::string> values;
-    gsize count = 0;
-    gchar** list = g_key_file_get_string_list(file, G_KEY_FILE_DESKTOP_GROUP, key, &count, nullptr);
-    for (gsize i = 0; list && i < count; ++i)
-        values.emplace_back(list[i]);
-    g_strfreev(list);
-    return values;
-}
-
-bool contains(const std::vector<std::string>& list, const std::string& value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-// The Desktop Entry rule: the first current desktop named in either list decides; with none
-// named, the entry shows unless it lists where it only shows.
-bool showsOn(GKeyFile* file, const std::vector<std::string>& desktops) {
-    auto only = stringList(file, G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN);
-    auto notShown = stringList(file, G_KEY_FILE_DESKTOP_KEY_NOT_SHOW_IN);
-    for (const auto& desktop : desktops) {
-        if (contains(only, desktop))
-            return true;
-        if (contains(notShown, desktop))
-            return false;
-    }
-    return only.empty();
-}
-
 struct Strings {
     explicit Strings(gchar* value) : text(value) {}
     ~Strings() { g_free(text); }
@@ -345,7 +317,7 @@ firstShownEntry(const std::vector<std::string>& ids,
         KeyFile keys(g_key_file_new());
         if (!g_key_file_load_from_data(keys.get(), data->data(), data->size(), G_KEY_FILE_NONE,
                                        nullptr) ||
-            !showsOn(keys.get(), desktops))
+            hidingLine(keys.get(), nullptr, desktops))
             continue;
         return file;
     }
