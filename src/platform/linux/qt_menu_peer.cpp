@@ -170,7 +170,8 @@ public:
             Group group;
             group.rows = std::move(rows);
             auto index = static_cast<qsizetype>(groups_.size());
-            group.action = index < kept.size() ? kept[index] : qmenu_->addAction(QString());
+            bool added = index >= kept.size();
+            group.action = added ? new QAction(qmenu_) : kept[index];
             bool separator = group.rows.front()->isSeparator();
             if (separator && group.action->menu())
                 dropSubmenu(group.action);
@@ -179,6 +180,9 @@ public:
             group.action->setData(static_cast<qulonglong>(index));
             groups_.push_back(std::move(group));
             show(groups_.size() - 1, true);
+            // A new action joins the QMenu once it shows its row: the QMenu hears of it once.
+            if (added)
+                qmenu_->addAction(groups_.back().action);
         }
     }
 

@@ -352,11 +352,12 @@ TEST(QtKeyCharacters, KeysAreNamedAsKeyEquivalentsNameThem) {
     EXPECT_EQ(keyEquivalentCharacters(Qt::Key_Return), "");
 }
 
-// Counts the actions added to a QMenu.
-class ActionsAdded : public QObject {
+// Counts the actions added to a QMenu, removed from it or changed in it.
+class ActionChanges : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::ActionAdded)
+        if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved ||
+            event->type() == QEvent::ActionChanged)
             ++count;
         return false;
     }
@@ -380,15 +381,17 @@ TEST_F(QtMenuSystemTest, ASubmenuOpenedAgainIsRefilledOnceNotRowByRow) {
     QtMenuSession session(*top, 0);
     auto* qmenu = session.topMenu()->actions()[0]->menu();
     ASSERT_TRUE(qmenu);
-    ActionsAdded added;
-    qmenu->installEventFilter(&added);
+    ActionChanges changes;
+    qmenu->installEventFilter(&changes);
     for (int opening = 0; opening < 3; ++opening) {
-        added.count = 0;
+        changes.count = 0;
         emit qmenu->aboutToShow();
         EXPECT_EQ(texts(qmenu).size(), std::size_t{rows}) << opening;
-        EXPECT_EQ(added.count, rows) << opening;
+        // At most one action made for each row; kept actions showing the same rows stay as
+        // they are.
+        EXPECT_LE(changes.count, rows) << opening;
         emit qmenu->aboutToHide();
     }
-    qmenu->removeEventFilter(&added);
+    qmenu->removeEventFilter(&changes);
     session.finish();
 }
