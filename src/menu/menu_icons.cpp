@@ -104,8 +104,8 @@ std::optional<platform::Image> fileIcon(const std::string& path, const platform:
     auto onDisk = url.isFileURL() ? platform::fileSystemPath(url) : path;
     if (!fileExists(onDisk))
         return std::nullopt;
-    // The extension once, from the path at hand: decoding the URL's path again for every bundle
-    // kind costs more than the rest of a plain file's lookup.
+    // The extension once, from the path at hand, rather than the URL's path decoded again for each
+    // kind of bundle.
     auto extension = platform::path::pathExtension(path);
     if (extension == platform::settingsExtensionExtension)
         if (auto type = extensionContentType(url))
