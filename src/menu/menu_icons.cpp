@@ -104,10 +104,15 @@ std::optional<platform::Image> fileIcon(const std::string& path, const platform:
     auto onDisk = url.isFileURL() ? platform::fileSystemPath(url) : path;
     if (!fileExists(onDisk))
         return std::nullopt;
-    if (auto type = extensionContentType(url))
-        return contentTypeIcon(type->identifier);
-    if (auto icon = preferencePaneIcon(url))
-        return sized(icon);
+    // The extension once, from the path at hand, rather than the URL's path decoded again for each
+    // kind of bundle.
+    auto extension = platform::path::pathExtension(path);
+    if (extension == platform::settingsExtensionExtension)
+        if (auto type = extensionContentType(url))
+            return contentTypeIcon(type->identifier);
+    if (extension == "prefPane")
+        if (auto icon = preferencePaneIcon(url))
+            return sized(icon);
     return sized(platform::workspace().iconForFile(onDisk));
 }
 

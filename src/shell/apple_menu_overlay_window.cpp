@@ -1,6 +1,7 @@
 #include "shell/apple_menu_overlay_window.h"
 
 #include <cmath>
+#include <utility>
 
 #include "model/preferences.h"
 #include "shell/apple_menu_highlight_window.h"
@@ -106,13 +107,22 @@ Point AppleMenuOverlayWindow::popUpPoint(const Rect& frame) {
 void AppleMenuOverlayWindow::handlePress() {
     // The controller may order this panel out and drop it while the menu is open.
     auto keep = shared_from_this();
-    auto shown = AppleMenuHighlightWindow::make(highlightFrame(frame()), menuBarAppearance());
+    auto wanted = highlightFrame(frame());
+    auto shown = std::exchange(spareHighlight, nullptr);
+    if (!shown) {
+        shown = AppleMenuHighlightWindow::make(wanted, menuBarAppearance());
+    } else {
+        shown->setAppearance(menuBarAppearance());
+        if (shown->frame() != wanted)
+            shown->setFrame(wanted, false);
+    }
     highlight = shown;
     addChildWindow(shown, platform::WindowOrderingMode::below);
     action(popUpPoint(frame()));
     removeChildWindow(*shown);
     shown->orderOut();
     highlight.reset();
+    spareHighlight = std::move(shown);
 }
 
 } // namespace shell

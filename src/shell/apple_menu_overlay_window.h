@@ -59,6 +59,9 @@ public:
     static platform::Point popUpPoint(const platform::Rect& frame);
 
 private:
+    // The highlight of the last press, kept hidden for the next one.
+    std::shared_ptr<AppleMenuHighlightWindow> spareHighlight;
+
     AppleMenuOverlayWindow(platform::Rect contentRect, Action action);
     void setUp();
 };

@@ -119,10 +119,14 @@ void StatusItemController::rebuildMenu(platform::Menu& target) {
 }
 
 void StatusItemController::popUpOverlayMenu(double x, double y) {
-    auto anchor = AppleMenuAnchorWindow::make({x, y, 1, 1});
-    anchor->orderFrontRegardless();
-    overlayMenu->popUpInView({0, 0}, *anchor->anchorView);
-    anchor->orderOut();
+    platform::Rect frame{x, y, 1, 1};
+    if (!overlayAnchor)
+        overlayAnchor = AppleMenuAnchorWindow::make(frame);
+    else if (overlayAnchor->frame() != frame)
+        overlayAnchor->setFrame(frame, false);
+    overlayAnchor->orderFrontRegardless();
+    overlayMenu->popUpInView({0, 0}, *overlayAnchor->anchorView);
+    overlayAnchor->orderOut();
 }
 
 void StatusItemController::updateStatusItem() {

@@ -14,6 +14,7 @@ class MenuStore;
 
 namespace shell {
 
+class AppleMenuAnchorWindow;
 class AppleMenuOverlayController;
 
 // The hub of the running program: it owns the status menu (hung on the status item) and the
@@ -58,6 +59,9 @@ public:
     std::optional<platform::Appearance> statusItemAppearance() const;
 
 private:
+    // The overlay menu's anchor, kept hidden between its pop-ups so that a press makes no window.
+    std::shared_ptr<AppleMenuAnchorWindow> overlayAnchor;
+
     explicit StatusItemController(model::MenuStore& store);
     void start();
     void trackShowsStatusItem();

@@ -79,6 +79,33 @@ TEST_F(AppleMenuOverlayWindowTest, APressShowsTheHighlightBelowWhileTheMenuIsOpe
     EXPECT_EQ(windows().visiblePanels().size(), 1u) << "the highlight is gone";
 }
 
+TEST_F(AppleMenuOverlayWindowTest, EachPressHighlightsThePanelWhereItIsNow) {
+    std::shared_ptr<AppleMenuOverlayWindow> panel;
+    std::vector<Rect> frames;
+    std::vector<std::optional<platform::Appearance>> appearances;
+    panel = AppleMenuOverlayWindow::make({0, 958, 44, 25}, [&](Point) {
+        ASSERT_TRUE(panel->highlight);
+        EXPECT_TRUE(panel->highlight->isVisible());
+        EXPECT_EQ(panel->highlight->parentWindow(), panel.get());
+        frames.push_back(panel->highlight->frame());
+        appearances.push_back(panel->highlight->appearance());
+    });
+    panel->menuBarAppearance = [] { return platform::Appearance{"dark"}; };
+    panel->orderFrontRegardless();
+    ASSERT_TRUE(windows().click({20, 970}));
+    // A taller bar further right, whose appearance is not known.
+    panel->setFrame({200, 950, 44, 33}, false);
+    panel->menuBarAppearance = [] { return std::optional<platform::Appearance>(); };
+    ASSERT_TRUE(windows().click({220, 960}));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0], (Rect{6, 963, 42, 14}));
+    EXPECT_EQ(frames[1], AppleMenuOverlayWindow::highlightFrame({200, 950, 44, 33}));
+    EXPECT_EQ(appearances, (std::vector<std::optional<platform::Appearance>>{
+                               platform::Appearance{"dark"}, std::nullopt}));
+    EXPECT_FALSE(panel->highlight);
+    EXPECT_EQ(windows().visiblePanels().size(), 1u) << "the highlight is gone";
+}
+
 TEST_F(AppleMenuOverlayWindowTest, RightClickAndAccessibilityPressActLikeAClick) {
     int presses = 0;
     auto panel = AppleMenuOverlayWindow::make({0, 958, 44, 25}, [&](Point) { ++presses; });

@@ -169,6 +169,12 @@ TEST_F(StatusItemControllerTest, TheOverlayMenuPopsUpFromAnAnchorPanelAtThePoint
     EXPECT_EQ(anchors, (std::vector<platform::Rect>{{120, 952, 1, 1}}));
     // The anchor goes once the menu has closed.
     EXPECT_TRUE(panels.visiblePanels().empty());
+    // The next press elsewhere anchors the menu there.
+    controller->popUpOverlayMenu(300, 940);
+    ASSERT_EQ(menus().popUps.size(), 2u);
+    EXPECT_EQ(menus().popUps[1].location, (platform::Point{300, 940}));
+    EXPECT_EQ(anchors, (std::vector<platform::Rect>{{120, 952, 1, 1}, {300, 940, 1, 1}}));
+    EXPECT_TRUE(panels.visiblePanels().empty());
 }
 
 TEST_F(StatusItemControllerTest, ThePreferenceMakesAndRemovesTheStatusItem) {

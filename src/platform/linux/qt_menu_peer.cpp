@@ -4,11 +4,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 #include <algorithm>
@@ -38,6 +41,9 @@ constexpr const char* badgeProperty = "revelaBadge";
 // Set on a QMenu once one of its actions has a badge, so that the other menus' rows are measured
 // and drawn without looking for one.
 constexpr const char* hasBadgesProperty = "revelaHasBadges";
+// The pixels an action's icon was made from, so that a kept action is given a new icon only when
+// they differ.
+constexpr const char* iconPixelsProperty = "revelaIconPixels";
 
 QString toQString(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -149,25 +155,34 @@ public:
                 }
     }
 
-    // Makes the QMenu's actions anew from the rows.
+    // Shows the rows in the QMenu's actions, those it has kept and more as needed: only what
+    // differs is set, since every change makes the QMenu lay out all of its rows again.
     void fill() {
         session_.dropPeersBelow(qmenu_);
-        for (auto& group : groups_)
-            if (group.submenu)
-                group.submenu->deleteLater();
-        qmenu_->clear();
         groups_.clear();
         qmenu_->setToolTipsVisible(true);
-        for (auto& rows : alternateGroups(menu_)) {
+        qmenu_->setProperty(hasBadgesProperty, false);
+        auto grouped = alternateGroups(menu_);
+        auto kept = qmenu_->actions();
+        for (auto i = static_cast<qsizetype>(grouped.size()); i < kept.size(); ++i)
+            drop(kept[i]);
+        for (auto& rows : grouped) {
             Group group;
             group.rows = std::move(rows);
-            if (group.rows.front()->isSeparator())
-                group.action = qmenu_->addSeparator();
-            else
-                group.action = qmenu_->addAction(QString());
-            group.action->setData(static_cast<qulonglong>(groups_.size()));
+            auto index = static_cast<qsizetype>(groups_.size());
+            bool added = index >= kept.size();
+            group.action = added ? new QAction(qmenu_) : kept[index];
+            bool separator = group.rows.front()->isSeparator();
+            if (separator && group.action->menu())
+                dropSubmenu(group.action);
+            group.action->setSeparator(separator);
+            group.submenu = group.action->menu();
+            group.action->setData(static_cast<qulonglong>(index));
             groups_.push_back(std::move(group));
             show(groups_.size() - 1, true);
+            // A new action joins the QMenu once it shows its row: the QMenu hears of it once.
+            if (added)
+                qmenu_->addAction(groups_.back().action);
         }
     }
 
@@ -185,38 +200,66 @@ public:
         auto text = toQString(escapedMnemonics(parts.label));
         if (!parts.shortcut.empty())
             text += "\t" + toQString(parts.shortcut);
-        action->setText(text);
+        if (action->text() != text)
+            action->setText(text);
         action->setEnabled(row->isEnabled());
         QFont font = QApplication::font("QMenu");
         if (row->attributedTitle())
             font = toQFont(row->attributedTitle()->font);
-        action->setFont(font);
-        action->setIcon(row->image() ? toQIcon(*row->image()) : QIcon());
-        action->setToolTip(row->toolTip() ? toQString(*row->toolTip()) : QString());
+        if (action->font() != font || action->font().resolveMask() != font.resolveMask())
+            action->setFont(font);
+        showIcon(*action, row->image() ? toQImage(*row->image()) : QImage());
+        auto toolTip = row->toolTip() ? toQString(*row->toolTip()) : QString();
+        if (action->toolTip() != toolTip)
+            action->setToolTip(toolTip);
         action->setCheckable(row->state() != ControlState::off);
         action->setChecked(row->state() != ControlState::off);
         if (row->badge() && row->badge()->count > 0) {
             action->setProperty(badgeProperty, static_cast<qlonglong>(row->badge()->count));
             qmenu_->setProperty(hasBadgesProperty, true);
-        } else
+        } else if (action->property(badgeProperty).isValid())
             action->setProperty(badgeProperty, QVariant());
         if (row->submenu()) {
-            if (!group.submenu || group.submenuOf != row->submenu()) {
-                if (group.submenu) {
-                    session_.dropPeers(group.submenu, true);
-                    group.submenu->deleteLater();
-                }
+            if (!group.submenu) {
                 group.submenu = session_.makeQMenu(qmenu_);
-                group.submenuOf = row->submenu();
                 action->setMenu(group.submenu);
+            } else if (group.submenuOf != row->submenu()) {
+                // The QMenu shows the new menu once it opens and fills.
+                session_.dropPeers(group.submenu, true);
             }
+            group.submenuOf = row->submenu();
         } else if (group.submenu) {
-            session_.dropPeers(group.submenu, true);
-            action->setMenu(nullptr);
-            group.submenu->deleteLater();
+            dropSubmenu(action);
             group.submenu = nullptr;
             group.submenuOf.reset();
         }
+    }
+
+    static void showIcon(QAction& action, const QImage& pixels) {
+        auto shown = action.property(iconPixelsProperty).value<QImage>();
+        if (shown.isNull() && pixels.isNull())
+            return;
+        if (shown == pixels && shown.devicePixelRatio() == pixels.devicePixelRatio())
+            return;
+        action.setIcon(pixels.isNull() ? QIcon() : QIcon(QPixmap::fromImage(pixels)));
+        action.setProperty(iconPixelsProperty, pixels);
+    }
+
+    // The action's submenu goes, with the peers of the menus shown in it.
+    void dropSubmenu(QAction* action) {
+        auto* submenu = action->menu();
+        session_.dropPeers(submenu, true);
+        action->setMenu(nullptr);
+        submenu->deleteLater();
+    }
+
+    // A kept action no row needs goes, with its submenu.
+    void drop(QAction* action) {
+        if (action->menu())
+            dropSubmenu(action);
+        qmenu_->removeAction(action);
+        if (action->parent() == qmenu_)
+            delete action;
     }
 
     void refresh() {
@@ -255,8 +298,21 @@ private:
 };
 
 QtMenuSession::QtMenuSession(Menu& menu, std::uint64_t heldModifiers)
-    : top_(menu), held_(heldModifiers), style_(std::make_unique<BadgeStyle>()) {
-    topMenu_.reset(makeQMenu(nullptr));
+    : QtMenuSession(menu, heldModifiers, *makeStyle().release(), nullptr) {
+    ownStyle_.reset(style_);
+}
+
+QtMenuSession::QtMenuSession(Menu& menu, std::uint64_t heldModifiers, QProxyStyle& style,
+                             std::unique_ptr<QMenu> kept)
+    : top_(menu), held_(heldModifiers), style_(&style) {
+    if (kept) {
+        topMenu_ = std::move(kept);
+        attach(topMenu_.get());
+        for (auto* submenu : topMenu_->findChildren<QMenu*>())
+            attach(submenu);
+    } else {
+        topMenu_.reset(makeQMenu(nullptr));
+    }
     if (auto delegate = top_.delegate())
         delegate->menuNeedsUpdate(top_);
     auto& peer = peerFor(topMenu_.get(), top_.weak_from_this().lock());
@@ -270,18 +326,43 @@ QtMenuSession::QtMenuSession(Menu& menu, std::uint64_t heldModifiers)
 
 QtMenuSession::~QtMenuSession() {
     peers_.clear();
+    // Its QMenus go before the style they are drawn in.
     topMenu_.reset();
+}
+
+std::unique_ptr<QProxyStyle> QtMenuSession::makeStyle() {
+    return std::make_unique<BadgeStyle>();
 }
 
 QMenu* QtMenuSession::makeQMenu(QMenu* parent) {
     auto* qmenu = new QMenu(parent);
-    qmenu->setStyle(style_.get());
-    qmenu->installEventFilter(this);
-    if (parent) {
-        connect(qmenu, &QMenu::aboutToShow, this, [this, qmenu] { submenuAboutToShow(qmenu); });
-    }
-    connect(qmenu, &QMenu::aboutToHide, this, [this, qmenu] { menuAboutToHide(qmenu); });
+    qmenu->setStyle(style_);
+    attach(qmenu);
     return qmenu;
+}
+
+void QtMenuSession::attach(QMenu* qmenu) {
+    qmenu->installEventFilter(this);
+    if (qmenu != topMenu_.get() && qmenu->parent())
+        connect(qmenu, &QMenu::aboutToShow, this, [this, qmenu] { submenuAboutToShow(qmenu); });
+    connect(qmenu, &QMenu::aboutToHide, this, [this, qmenu] { menuAboutToHide(qmenu); });
+}
+
+void QtMenuSession::detachAll() {
+    if (!topMenu_)
+        return;
+    auto menus = topMenu_->findChildren<QMenu*>();
+    menus.push_back(topMenu_.get());
+    for (auto* qmenu : menus) {
+        qmenu->removeEventFilter(this);
+        disconnect(qmenu, nullptr, this, nullptr);
+    }
+}
+
+std::unique_ptr<QMenu> QtMenuSession::takeTopMenu() {
+    peers_.clear();
+    detachAll();
+    return std::move(topMenu_);
 }
 
 QtMenuSession::Peer& QtMenuSession::peerFor(QMenu* qmenu, std::shared_ptr<Menu> menu) {
@@ -515,9 +596,16 @@ private:
     int xkbEvent_ = -1;
 };
 
-QtMenuSystem::QtMenuSystem() : filter_(std::make_unique<XkbFilter>(*this)) {}
+QtMenuSystem::QtMenuSystem()
+    : filter_(std::make_unique<XkbFilter>(*this)), style_(QtMenuSession::makeStyle()) {}
 
-QtMenuSystem::~QtMenuSystem() = default;
+QtMenuSystem::~QtMenuSystem() {
+    // Widgets outliving the application can no longer be destroyed.
+    if (!QCoreApplication::instance())
+        for (auto& [menu, qmenu] : kept_)
+            static_cast<void>(qmenu.release());
+    kept_.clear();
+}
 
 void QtMenuSystem::heldModifiersChanged(std::uint64_t flags) {
     if (open_)
@@ -525,12 +613,26 @@ void QtMenuSystem::heldModifiersChanged(std::uint64_t flags) {
 }
 
 void QtMenuSystem::popUp(Menu& menu, Point location) {
+    // The status item's menu and the overlay's: the menus opened again and again.
+    constexpr std::size_t keptMenus = 2;
+    std::unique_ptr<QMenu> kept;
+    auto found = std::find_if(kept_.begin(), kept_.end(),
+                              [&](const auto& entry) { return entry.first == &menu; });
+    if (found != kept_.end()) {
+        kept = std::move(found->second);
+        kept_.erase(found);
+    }
     auto* previous = open_;
-    QtMenuSession session(menu, application().modifierFlags());
+    QtMenuSession session(menu, application().modifierFlags(), *style_, std::move(kept));
     open_ = &session;
     auto at = desktop::fromScreen({location.x, location.y, 0, 0});
     session.run(QPoint(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))));
     open_ = previous;
+    // A menu popped up within this pop-up may have kept a QMenu for the same menu meanwhile.
+    std::erase_if(kept_, [&](const auto& entry) { return entry.first == &menu; });
+    kept_.emplace_back(&menu, session.takeTopMenu());
+    if (kept_.size() > keptMenus)
+        kept_.erase(kept_.begin());
 }
 
 } // namespace platform::linux_desktop

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/event.h"
@@ -21,8 +22,10 @@ namespace platform::linux_desktop {
 
 class QtMenuSession;
 
-// Menus as QMenus, made when they open. A pop-up runs QMenu::exec; the chosen row's action runs
-// once every menu has closed, before the pop-up returns.
+// Menus as QMenus. A pop-up runs QMenu::exec; the chosen row's action runs once every menu has
+// closed, before the pop-up returns. The QMenus of the last menus shown are kept for their next
+// pop-up, which fills them anew from the rows: only what differs is changed, so an unchanged
+// menu is neither laid out nor given a window again.
 class QtMenuSystem : public MenuSystem {
 public:
     QtMenuSystem();
@@ -39,6 +42,9 @@ private:
     class XkbFilter;
     std::unique_ptr<XkbFilter> filter_;
     QtMenuSession* open_ = nullptr;
+    std::unique_ptr<QProxyStyle> style_;
+    // The QMenus kept, by the menu they showed, the latest last.
+    std::vector<std::pair<const Menu*, std::unique_ptr<QMenu>>> kept_;
 };
 
 // One pop-up of a menu: its QMenu and those of the submenus opened from it, each filled from its
@@ -48,7 +54,13 @@ class QtMenuSession : public QObject {
 public:
     // Updates the menu (its delegate) and makes its QMenu, not yet shown.
     QtMenuSession(Menu& menu, std::uint64_t heldModifiers);
+    // The same with the QMenu of an earlier pop-up (or a new one when null), drawn in the style
+    // that QMenu was made with.
+    QtMenuSession(Menu& menu, std::uint64_t heldModifiers, QProxyStyle& style,
+                  std::unique_ptr<QMenu> kept);
     ~QtMenuSession() override;
+    // The style of the session's QMenus: a row's badge between its title and its shortcut.
+    static std::unique_ptr<QProxyStyle> makeStyle();
 
     QMenu* topMenu() const;
     // Shows the menu at the point (Qt's coordinates) until it closes, then tells every delegate
@@ -68,12 +80,17 @@ public:
     const std::shared_ptr<MenuRow>& chosen() const { return chosen_; }
     // Ends the pop-up: tells every open menu's delegate it closed, then runs the chosen action.
     void finish();
+    // The top QMenu with its submenus' QMenus, no longer tied to the session, for the menu's next
+    // pop-up; null once taken.
+    std::unique_ptr<QMenu> takeTopMenu();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Peer;
     QMenu* makeQMenu(QMenu* parent);
+    void attach(QMenu* qmenu);
+    void detachAll();
     void closeMenus();
     void closeOpenPeers();
     Peer& peerFor(QMenu* qmenu, std::shared_ptr<Menu> menu);
@@ -86,7 +103,8 @@ private:
 
     Menu& top_;
     std::uint64_t held_;
-    std::unique_ptr<QProxyStyle> style_;
+    std::unique_ptr<QProxyStyle> ownStyle_;
+    QProxyStyle* style_;
     std::unique_ptr<QMenu> topMenu_;
     std::map<QMenu*, std::unique_ptr<Peer>> peers_;
     std::shared_ptr<MenuRow> chosen_;

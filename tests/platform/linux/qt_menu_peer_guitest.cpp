@@ -253,6 +253,95 @@ TEST_F(QtMenuSystemTest, APopUpReturnsAfterTheMenusClosedAndTheActionRan) {
     EXPECT_EQ(system->openSession(), nullptr);
 }
 
+// Each pop-up takes on the QMenu of the one before; what it shows comes from the rows alone.
+TEST_F(QtMenuSystemTest, EveryPopUpShowsTheRowsOfItsOwnRebuild) {
+    auto* system = dynamic_cast<QtMenuSystem*>(&System::current().get<MenuSystem>());
+    ASSERT_TRUE(system);
+    auto subDelegate = std::make_shared<JournalDelegate>(journal, "sub");
+    int opening = 0;
+    subDelegate->fill = [&](Menu& menu) {
+        menu.removeAllItems();
+        menu.addItem(row("Inside " + std::to_string(opening)));
+    };
+    topDelegate->fill = [&](Menu& menu) {
+        menu.removeAllItems();
+        auto pictures = row("Pictures");
+        if (opening != 2)
+            pictures->setImage(solidIcon(0, 160, 0));
+        menu.addItem(pictures);
+        if (opening == 2) {
+            menu.addItem(MenuRow::separator());
+        } else {
+            auto folder = row("Folder");
+            auto submenu = Menu::make("Folder");
+            submenu->setDelegate(subDelegate);
+            submenu->addItem(MenuRow::make("Loading…"));
+            folder->setSubmenu(submenu);
+            menu.addItem(folder);
+        }
+        auto plain = row(opening == 2 ? "Plain, renamed" : "Plain");
+        if (opening == 2)
+            plain->setImage(solidIcon(200, 0, 0));
+        menu.addItem(plain);
+        if (opening != 2)
+            menu.addItem(row("Only at first"));
+    };
+    struct Seen {
+        std::vector<std::string> texts;
+        std::vector<bool> icons;
+        std::vector<bool> submenus;
+        std::vector<std::string> inside;
+        QColor plainIcon;
+        bool rowsMatch = true;
+    };
+    std::vector<Seen> seen;
+    for (opening = 1; opening <= 4; ++opening) {
+        QTimer::singleShot(50, [&] {
+            auto* session = system->openSession();
+            ASSERT_TRUE(session);
+            auto* menu = session->topMenu();
+            Seen now;
+            now.texts = texts(menu);
+            for (int i = 0; i < menu->actions().size(); ++i) {
+                auto* action = menu->actions()[i];
+                now.icons.push_back(!action->icon().isNull());
+                now.submenus.push_back(action->menu() != nullptr);
+                now.rowsMatch = now.rowsMatch && session->rowOf(action) == top->itemAtIndex(i);
+                if (auto* submenu = action->menu()) {
+                    emit submenu->aboutToShow();
+                    now.inside = texts(submenu);
+                }
+            }
+            if (auto icon = menu->actions()[2]->icon(); !icon.isNull())
+                now.plainIcon = icon.pixmap(16).toImage().pixelColor(8, 8);
+            seen.push_back(now);
+            menu->hide();
+        });
+        top->popUp({20, 300});
+    }
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_THAT(seen[0].texts, ElementsAre("Pictures", "Folder", "Plain", "Only at first"));
+    EXPECT_THAT(seen[1].texts, ElementsAre("Pictures", "-", "Plain, renamed"));
+    EXPECT_EQ(seen[2].texts, seen[0].texts);
+    EXPECT_THAT(seen[1].icons, ElementsAre(false, false, true));
+    EXPECT_EQ(seen[1].plainIcon, QColor(200, 0, 0));
+    EXPECT_THAT(seen[2].icons, ElementsAre(true, false, false, false));
+    EXPECT_THAT(seen[1].submenus, ElementsAre(false, false, false));
+    EXPECT_THAT(seen[2].submenus, ElementsAre(false, true, false, false));
+    EXPECT_THAT(seen[2].inside, ElementsAre("Inside 3"));
+    EXPECT_EQ(seen[3].texts, seen[0].texts);
+    EXPECT_THAT(seen[3].inside, ElementsAre("Inside 4"));
+    for (auto& each : seen)
+        EXPECT_TRUE(each.rowsMatch);
+    // The submenu opened by hand is still open when the top menu hides.
+    std::vector<std::string> withSubmenu = {"update top", "update sub", "close top", "close sub"};
+    std::vector<std::string> expected = withSubmenu;
+    expected.insert(expected.end(), {"update top", "close top"});
+    expected.insert(expected.end(), withSubmenu.begin(), withSubmenu.end());
+    expected.insert(expected.end(), withSubmenu.begin(), withSubmenu.end());
+    EXPECT_EQ(journal.lines, expected);
+}
+
 TEST(QtKeyCharacters, KeysAreNamedAsKeyEquivalentsNameThem) {
     using platform::linux_desktop::keyEquivalentCharacters;
     EXPECT_EQ(keyEquivalentCharacters(Qt::Key_A), "a");
@@ -263,11 +352,12 @@ TEST(QtKeyCharacters, KeysAreNamedAsKeyEquivalentsNameThem) {
     EXPECT_EQ(keyEquivalentCharacters(Qt::Key_Return), "");
 }
 
-// Counts the actions added to a QMenu.
-class ActionsAdded : public QObject {
+// Counts the actions added to a QMenu, removed from it or changed in it.
+class ActionChanges : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::ActionAdded)
+        if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved ||
+            event->type() == QEvent::ActionChanged)
             ++count;
         return false;
     }
@@ -291,15 +381,17 @@ TEST_F(QtMenuSystemTest, ASubmenuOpenedAgainIsRefilledOnceNotRowByRow) {
     QtMenuSession session(*top, 0);
     auto* qmenu = session.topMenu()->actions()[0]->menu();
     ASSERT_TRUE(qmenu);
-    ActionsAdded added;
-    qmenu->installEventFilter(&added);
+    ActionChanges changes;
+    qmenu->installEventFilter(&changes);
     for (int opening = 0; opening < 3; ++opening) {
-        added.count = 0;
+        changes.count = 0;
         emit qmenu->aboutToShow();
         EXPECT_EQ(texts(qmenu).size(), std::size_t{rows}) << opening;
-        EXPECT_EQ(added.count, rows) << opening;
+        // At most one action made for each row; kept actions showing the same rows stay as
+        // they are.
+        EXPECT_LE(changes.count, rows) << opening;
         emit qmenu->aboutToHide();
     }
-    qmenu->removeEventFilter(&added);
+    qmenu->removeEventFilter(&changes);
     session.finish();
 }
