@@ -194,24 +194,26 @@ std::vector<WindowState> QtApplication::windows() const {
 }
 
 void QtApplication::orderFrontStandardAboutPanel() {
-    auto name = infoText("CFBundleName");
-    if (name.empty())
-        name = "Pomodeck Revela";
-    auto version = infoText("CFBundleShortVersionString");
-    auto build = infoText("CFBundleVersion");
-    QString text = QString::fromStdString(name);
-    if (!version.empty()) {
-        text += QStringLiteral("\nVersion ") + QString::fromStdString(version);
-        if (!build.empty())
-            text += QStringLiteral(" (") + QString::fromStdString(build) + QStringLiteral(")");
+    if (!aboutPanel_) {
+        auto name = infoText("CFBundleName");
+        if (name.empty())
+            name = "Pomodeck Revela";
+        auto version = infoText("CFBundleShortVersionString");
+        auto build = infoText("CFBundleVersion");
+        QString text = QString::fromStdString(name);
+        if (!version.empty()) {
+            text += QStringLiteral("\nVersion ") + QString::fromStdString(version);
+            if (!build.empty())
+                text += QStringLiteral(" (") + QString::fromStdString(build) + QStringLiteral(")");
+        }
+        auto panel = std::make_unique<QMessageBox>(
+            QMessageBox::NoIcon, QStringLiteral("About ") + QString::fromStdString(name), text);
+        panel->setModal(false);
+        aboutPanel_ = std::move(panel);
     }
-    auto* panel = new QMessageBox(QMessageBox::NoIcon,
-                                  QStringLiteral("About ") + QString::fromStdString(name), text);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setModal(false);
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    aboutPanel_->show();
+    aboutPanel_->raise();
+    aboutPanel_->activateWindow();
 }
 
 } // namespace platform::linux_desktop
