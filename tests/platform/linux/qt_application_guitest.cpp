@@ -22,9 +22,9 @@ TEST(QtApplicationIcon, TheBundlesIconIsDrawnForMenus) {
     EXPECT_EQ(application.applicationIconImage()->bitmap(), icon->bitmap());
 }
 
-// The system's About panel: the program's name and version; a second request brings the same
-// panel forward, also after it was closed.
-TEST(QtApplicationAboutPanel, OnePanelWithNameAndVersion) {
+// The system's About panel: the program's name, icon and version; a second request brings the
+// same panel forward, also after it was closed.
+TEST(QtApplicationAboutPanel, OnePanelWithNameIconAndVersion) {
     auto& application = platform::application();
     auto panels = [] {
         std::vector<QMessageBox*> shown;
@@ -40,6 +40,7 @@ TEST(QtApplicationAboutPanel, OnePanelWithNameAndVersion) {
     auto* panel = shown.front();
     EXPECT_EQ(panel->windowTitle(), "About Pomodeck Revela");
     EXPECT_EQ(panel->text(), "Pomodeck Revela\nVersion 0.1 (1)");
+    EXPECT_FALSE(panel->iconPixmap().isNull()) << "the program's icon";
     panel->close();
     EXPECT_TRUE(waitUntil([&] { return panels().empty(); }));
     application.orderFrontStandardAboutPanel();
