@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <X11/Xlib.h>
+#include <filesystem>
 
 #include "platform/defaults/bundle.h"
 #include "platform/desktop/screens.h"
@@ -76,6 +77,16 @@ std::string infoText(std::string_view key) {
     if (value && value->asString())
         return *value->asString();
     return {};
+}
+
+// The bundle's icon: "CFBundleIconFile", an SVG in its icons folder.
+std::optional<std::filesystem::path> iconFile() {
+    std::string base = infoText("CFBundleIconFile");
+    if (base.ends_with(".svg"))
+        base.resize(base.size() - 4);
+    if (base.empty() || base.find('/') != std::string::npos)
+        return std::nullopt;
+    return mainBundle().urlForResource("icons/" + base, "svg");
 }
 
 // Activates the next top-level window shown, once.
@@ -170,12 +181,7 @@ std::optional<Image> QtApplication::applicationIconImage() {
     if (icon_ && icon_->first == scale)
         return icon_->second;
     icon_.emplace(scale, std::nullopt);
-    std::string base = infoText("CFBundleIconFile");
-    if (base.ends_with(".svg"))
-        base.resize(base.size() - 4);
-    if (base.empty() || base.find('/') != std::string::npos)
-        return std::nullopt;
-    auto file = mainBundle().urlForResource("icons/" + base, "svg");
+    auto file = iconFile();
     if (!file)
         return std::nullopt;
     QIcon icon(QString::fromStdString(file->string()));
@@ -200,24 +206,29 @@ std::vector<WindowState> QtApplication::windows() const {
 }
 
 void QtApplication::orderFrontStandardAboutPanel() {
-    auto name = infoText("CFBundleName");
-    if (name.empty())
-        name = "Pomodeck Revela";
-    auto version = infoText("CFBundleShortVersionString");
-    auto build = infoText("CFBundleVersion");
-    QString text = QString::fromStdString(name);
-    if (!version.empty()) {
-        text += QStringLiteral("\nVersion ") + QString::fromStdString(version);
-        if (!build.empty())
-            text += QStringLiteral(" (") + QString::fromStdString(build) + QStringLiteral(")");
+    if (!aboutPanel_) {
+        auto name = infoText("CFBundleName");
+        if (name.empty())
+            name = "Pomodeck Revela";
+        auto version = infoText("CFBundleShortVersionString");
+        auto build = infoText("CFBundleVersion");
+        QString text = QString::fromStdString(name);
+        if (!version.empty()) {
+            text += QStringLiteral("\nVersion ") + QString::fromStdString(version);
+            if (!build.empty())
+                text += QStringLiteral(" (") + QString::fromStdString(build) + QStringLiteral(")");
+        }
+        auto panel = std::make_unique<QMessageBox>(
+            QMessageBox::NoIcon, QStringLiteral("About ") + QString::fromStdString(name), text);
+        panel->setModal(false);
+        if (auto file = iconFile())
+            panel->setIconPixmap(QIcon(QString::fromStdString(file->string()))
+                                     .pixmap(QSize(64, 64), panel->devicePixelRatioF()));
+        aboutPanel_ = std::move(panel);
     }
-    auto* panel = new QMessageBox(QMessageBox::NoIcon,
-                                  QStringLiteral("About ") + QString::fromStdString(name), text);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setModal(false);
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    aboutPanel_->show();
+    aboutPanel_->raise();
+    aboutPanel_->activateWindow();
 }
 
 } // namespace platform::linux_desktop

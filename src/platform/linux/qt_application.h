@@ -7,6 +7,7 @@
 #include "platform/ui/application.h"
 
 class QObject;
+class QWidget;
 
 namespace platform {
 class NotificationCenter;
@@ -46,6 +47,8 @@ private:
     std::unique_ptr<QObject> watcher_;
     X11Display& x11_;
     std::unique_ptr<QObject> activator_;
+    // The About panel once made: closing hides it, a later request shows it again.
+    std::unique_ptr<QWidget> aboutPanel_;
     // The icon drawn for a scale, kept: drawing the picture takes longer than a menu's row.
     std::optional<std::pair<double, std::optional<Image>>> icon_;
 };

@@ -10,6 +10,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/desktop/workspace.h"
 #include "platform/linux/qt_rich_text.h"
@@ -203,9 +204,11 @@ void QtWindowPeer::updateSizeLimits() {
     int menuHeight = widget_->menuWidget() ? widget_->menuWidget()->sizeHint().height() : 0;
     auto frame = window_.frame();
     if (window_.styleMask() & window_style::resizable) {
+        // The minimum holds for the user's resizing; Qt would also grow a window made smaller.
         auto minimum = window_.contentMinSize();
-        widget_->setMinimumSize(static_cast<int>(minimum.width),
-                                static_cast<int>(minimum.height) + menuHeight);
+        widget_->setMinimumSize(static_cast<int>(std::min(minimum.width, frame.width)),
+                                static_cast<int>(std::min(minimum.height, frame.height)) +
+                                    menuHeight);
         widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     } else {
         widget_->setFixedSize(static_cast<int>(frame.width),

@@ -1,6 +1,9 @@
+#include <QApplication>
+#include <QMessageBox>
 #include <gtest/gtest.h>
 
 #include "platform/ui/application.h"
+#include "support/qt_wait.h"
 
 // The program's own icon: the bundle's SVG drawn 16 points wide at the screen's scale, drawn
 // once for that scale.
@@ -17,4 +20,30 @@ TEST(QtApplicationIcon, TheBundlesIconIsDrawnForMenus) {
             opaque += bitmap.alpha(column, row) > 200;
     EXPECT_GT(opaque, bitmap.width * bitmap.height / 2);
     EXPECT_EQ(application.applicationIconImage()->bitmap(), icon->bitmap());
+}
+
+// The system's About panel: the program's name, icon and version; a second request brings the
+// same panel forward, also after it was closed.
+TEST(QtApplicationAboutPanel, OnePanelWithNameIconAndVersion) {
+    auto& application = platform::application();
+    auto panels = [] {
+        std::vector<QMessageBox*> shown;
+        for (auto* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                shown.push_back(box);
+        return shown;
+    };
+    application.orderFrontStandardAboutPanel();
+    application.orderFrontStandardAboutPanel();
+    auto shown = panels();
+    ASSERT_EQ(shown.size(), 1u) << "brought forward, not made again";
+    auto* panel = shown.front();
+    EXPECT_EQ(panel->windowTitle(), "About Pomodeck Revela");
+    EXPECT_EQ(panel->text(), "Pomodeck Revela\nVersion 0.1 (1)");
+    EXPECT_FALSE(panel->iconPixmap().isNull()) << "the program's icon";
+    panel->close();
+    EXPECT_TRUE(waitUntil([&] { return panels().empty(); }));
+    application.orderFrontStandardAboutPanel();
+    ASSERT_EQ(panels().size(), 1u) << "a closed panel shows again";
+    panels().front()->close();
 }
