@@ -12,8 +12,10 @@ namespace settings::views {
 SettingsWindow::SettingsWindow(model::MenuStore& store, QWidget* parent)
     : QWidget(parent), view_(store), tabs_(new QTabWidget(this)) {
     setWindowTitle(QCoreApplication::translate("PomodeckRevela", "Pomodeck Revela Settings"));
-    // The General tab's state is made when it first shows, as a tab's view state is.
+    // The General tab's state is made when it first shows, as a tab's view state is: a window
+    // opened on Menu does without it.
     generalPage_ = new QWidget(tabs_);
+    generalPage_->installEventFilter(this);
     auto* pageLayout = new QVBoxLayout(generalPage_);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     menu_ = new MenuEditorWidget(store, tabs_);
@@ -35,8 +37,6 @@ SettingsWindow::SettingsWindow(model::MenuStore& store, QWidget* parent)
         if (index < 0 || static_cast<std::size_t>(index) >= SettingsView::tabs.size())
             return;
         view_.setSelection(SettingsView::tabs[static_cast<std::size_t>(index)]);
-        if (SettingsView::tabs[static_cast<std::size_t>(index)] == SettingsTab::general)
-            generalTab();
     });
     follower_ = ChangeFollower([this] { (void)view_.selection(); },
                                [this] {
@@ -45,8 +45,12 @@ SettingsWindow::SettingsWindow(model::MenuStore& store, QWidget* parent)
                                        tabs_->setCurrentIndex(index);
                                });
     tabs_->setCurrentIndex(view_.selection() == SettingsTab::general ? 0 : 1);
-    if (view_.selection() == SettingsTab::general)
+}
+
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == generalPage_ && event->type() == QEvent::Show)
         generalTab();
+    return QWidget::eventFilter(watched, event);
 }
 
 GeneralSettingsTabWidget* SettingsWindow::generalTab() {
@@ -54,6 +58,11 @@ GeneralSettingsTabWidget* SettingsWindow::generalTab() {
         general_ =
             new GeneralSettingsTabWidget(std::make_unique<GeneralSettingsTab>(), generalPage_);
         generalPage_->layout()->addWidget(general_);
+        // Made while its page shows: show it in the same paint, not a pass later.
+        if (generalPage_->isVisible()) {
+            general_->show();
+            generalPage_->layout()->activate();
+        }
     }
     return general_;
 }
