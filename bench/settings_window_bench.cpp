@@ -1,8 +1,9 @@
 // The settings window on a menu of 5,000 items (offscreen Qt, the Linux system): opening it on
 // the Menu tab to the outline's first paint, beside a QTreeView over a QStandardItemModel of the
-// same tree built up front; and a drag-move in the outline, the editor's own share (reading the
-// drop, dropItems, the outline's reset, the relayout to the next paint) beside the store's
-// moveItems of the same move.
+// same tree built up front, and beside both our outline alone at the peer's size (the same rows,
+// column and first paint, without the tabs, toolbar and palette); and a drag-move in the
+// outline, the editor's own share (reading the drop, dropItems, the outline's reset, the
+// relayout to the next paint) beside the store's moveItems of the same move.
 #include <QApplication>
 #include <QMimeData>
 #include <QStandardItemModel>
@@ -90,6 +91,26 @@ void BM_OpenMenuTab(benchmark::State& state) {
     openMenuTab(*f.store);
     for (auto _ : state)
         state.SetIterationTime(openMenuTab(*f.store));
+}
+
+// The outline alone, our view over our model in a top-level view of the peer's size: the same
+// rows, column and first paint as the peer, without the window around it.
+double openOutline(model::MenuStore& store) {
+    auto start = Clock::now();
+    settings::MenuEditorTab tab(store);
+    settings::views::OutlineView view(tab.actions());
+    view.resize(640, 500);
+    PaintWatch watch(*view.viewport());
+    view.show();
+    untilPainted(watch);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_OpenOutlineAlone(benchmark::State& state) {
+    auto& f = fixture();
+    openOutline(*f.store);
+    for (auto _ : state)
+        state.SetIterationTime(openOutline(*f.store));
 }
 
 void addRows(QStandardItem& parent, const std::vector<MenuItem>& items) {
@@ -191,6 +212,7 @@ void BM_DragMoveEditorShare(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_OpenMenuTab)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenOutlineAlone)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPeerTreeView)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragMoveEditorShare)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
