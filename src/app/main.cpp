@@ -58,9 +58,10 @@ std::optional<int> claimSingleInstance(const std::vector<std::string>& arguments
 int run(const std::vector<std::string>& arguments) {
     if (auto status = claimSingleInstance(arguments))
         return *status;
-    // The scene goes with the program's commands, before the store that its window shows.
-    auto settings = std::make_shared<SettingsScene>();
-    app::PomodeckRevelaApp program([settings](model::MenuStore& store) { settings->show(store); });
+    // Only the program's commands hold the scene, so it goes with them, before the store that its
+    // window shows.
+    app::PomodeckRevelaApp program([settings = std::make_shared<SettingsScene>()](
+                                       model::MenuStore& store) { settings->show(store); });
     program.launch();
     return QApplication::exec();
 }

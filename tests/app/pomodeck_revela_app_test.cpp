@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <gmock/gmock.h>
 
 #include "app/pomodeck_revela_app.h"
@@ -6,6 +7,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/desktop/services.h"
 #include "platform/input/event_modifiers.h"
+#include "platform/sim/sim_alert_presenter.h"
 #include "platform/sim/sim_application.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_home_directory.h"
@@ -65,6 +67,15 @@ protected:
         program->launch();
         sim().runUntilIdle();
         return program;
+    }
+
+    // The program runs from a disk image, with an Applications folder to copy it into.
+    void runFromADiskImage() {
+        sim().get<platform::sim::SimSystemPaths>().root = temp.mkdir("system").string();
+        temp.mkdir("system/opt");
+        temp.write("image/Tool.app/bin/pomodeck-revela", "#!/bin/sh\n");
+        sim().get<platform::sim::SimVolumes>().diskImages.insert((temp.path() / "image").string());
+        platform::mainBundle().setBundleFolder(temp.path() / "image/Tool.app");
     }
 
     platform::sim::SimApplication& app() { return sim().get<platform::sim::SimApplication>(); }
@@ -160,11 +171,7 @@ TEST_F(PomodeckRevelaAppTest, FinishingTheLaunchRunsEveryStep) {
 }
 
 TEST_F(PomodeckRevelaAppTest, ARelocationThatRelaunchesEndsTheStartUp) {
-    sim().get<platform::sim::SimSystemPaths>().root = temp.mkdir("system").string();
-    temp.mkdir("system/opt");
-    temp.write("image/Tool.app/bin/pomodeck-revela", "#!/bin/sh\n");
-    sim().get<platform::sim::SimVolumes>().diskImages.insert((temp.path() / "image").string());
-    platform::mainBundle().setBundleFolder(temp.path() / "image/Tool.app");
+    runFromADiskImage();
 
     PomodeckRevelaApp program([](model::MenuStore&) {});
     program.launch();
@@ -174,4 +181,22 @@ TEST_F(PomodeckRevelaAppTest, ARelocationThatRelaunchesEndsTheStartUp) {
     EXPECT_FALSE(platform::services().hasProvider());
     EXPECT_EQ(sim().get<platform::sim::SimSoftwareUpdate>().updater(), nullptr);
     EXPECT_FALSE(program.delegate->betaNotice->hasNotedLaunch);
+}
+
+TEST_F(PomodeckRevelaAppTest, UnderATestEnvironmentOnlyRelocationAndTheLaunchCountAreSkipped) {
+    // On a disk image, which would otherwise offer the copy.
+    runFromADiskImage();
+    setenv("XCTestConfigurationFilePath", "/tmp/configuration", 1);
+
+    PomodeckRevelaApp program([](model::MenuStore&) {});
+    program.launch();
+    unsetenv("XCTestConfigurationFilePath");
+    EXPECT_TRUE(sim().get<platform::sim::SimAlertPresenter>().shown.empty());
+    ASSERT_TRUE(program.delegate->statusItem);
+    EXPECT_TRUE(program.delegate->statusItem->statusItem);
+    EXPECT_TRUE(program.delegate->statusItem->appleMenuOverlay);
+    EXPECT_TRUE(program.delegate->dockIcon);
+    EXPECT_TRUE(platform::services().hasProvider());
+    EXPECT_EQ(sim().get<platform::sim::SimSoftwareUpdate>().updater()->startCalls, 1);
+    EXPECT_EQ(platform::standardUserDefaults().integerForKey("LaunchCount"), 0);
 }

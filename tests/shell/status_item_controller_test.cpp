@@ -203,6 +203,20 @@ TEST_F(StatusItemControllerTest, ThePreferenceMakesAndRemovesTheStatusItem) {
     EXPECT_FALSE(preferences().showsStatusItem());
 }
 
+TEST_F(StatusItemControllerTest, MakingTheItemDoesNotEchoBackIntoThePreference) {
+    // The item is made at creation; the switch goes off before any task runs. An echo of the
+    // item's visibility would turn it on again.
+    preferences().setShowsStatusItem(true);
+    store.commitItems({});
+    auto controller = StatusItemController::make(store);
+    ASSERT_TRUE(controller->statusItem);
+    preferences().setShowsStatusItem(false);
+    sim().runUntilIdle();
+    EXPECT_FALSE(preferences().showsStatusItem());
+    EXPECT_FALSE(controller->statusItem);
+    EXPECT_TRUE(bar().items().empty());
+}
+
 TEST_F(StatusItemControllerTest, DraggingTheItemOutTurnsThePreferenceOffAndOnMakesAFreshOne) {
     preferences().setShowsStatusItem(true);
     bar().buttonAppearance = platform::Appearance{"Dark"};
@@ -248,23 +262,30 @@ TEST_F(StatusItemControllerTest, ALayoutChangeRegistersTheStoresCurrentItems) {
     lock.keyEquivalent = shortcut("k");
     auto controller = start({lock});
     ASSERT_EQ(keys().registered().size(), 1u);
-    // Behind the store's back, the centre forgets its items; a layout change brings them back.
+    // The tree changes after start-up; then, behind the store's back, the centre forgets its
+    // items. A layout change brings back those the store holds now.
+    auto sleep = item(MenuItemKind::sleep, "Nap");
+    sleep.keyEquivalent = shortcut("n");
+    store.commitItems({lock, sleep});
     HotkeyCenter::shared().menuItems.clear();
     HotkeyCenter::shared().reload();
     ASSERT_TRUE(keys().registered().empty());
     model::keyboardLayoutDidChange();
     sim().runUntilIdle();
-    EXPECT_EQ(keys().registered().size(), 1u);
-    EXPECT_EQ(HotkeyCenter::shared().menuItems.size(), 1u);
+    EXPECT_EQ(keys().registered().size(), 2u);
+    EXPECT_EQ(HotkeyCenter::shared().menuItems.size(), 2u);
 }
 
 TEST_F(StatusItemControllerTest, ThePrescanFollowsItsDepthAndKeepsEarlierResults) {
     fs::path items = temp.path() / "home/Library/Pomodeck Revela Items";
     fs::create_directories(items);
     std::ofstream((items / "Report-*[f6]*").string()).put('\n');
-    auto controller = start();
     auto& background = sim().backgroundQueue();
+    // Looked at before the queues run: a scan that started would still be waiting.
+    store.commitItems({});
+    auto controller = StatusItemController::make(store);
     EXPECT_EQ(background.pendingCount(), 0u);
+    sim().runUntilIdle();
 
     preferences().setHotkeyPrescanDepth(1);
     sim().queue().runPending();
@@ -273,9 +294,22 @@ TEST_F(StatusItemControllerTest, ThePrescanFollowsItsDepthAndKeepsEarlierResults
     EXPECT_EQ(HotkeyCenter::shared().fileHotkeys.size(), 1u);
 
     preferences().setHotkeyPrescanDepth(0);
-    sim().runUntilIdle();
+    sim().queue().runPending();
     EXPECT_EQ(background.pendingCount(), 0u);
     EXPECT_EQ(HotkeyCenter::shared().fileHotkeys.size(), 1u);
+
+    // Lowered while a scan runs: none starts in its place, so that scan's result still comes.
+    fs::remove(items / "Report-*[f6]*");
+    std::ofstream((items / "Summary-*[f8]*").string()).put('\n');
+    preferences().setHotkeyPrescanDepth(1);
+    sim().queue().runPending();
+    preferences().setHotkeyPrescanDepth(0);
+    sim().queue().runPending();
+    EXPECT_EQ(background.pendingCount(), 1u);
+    sim().runUntilIdle();
+    ASSERT_EQ(HotkeyCenter::shared().fileHotkeys.size(), 1u);
+    EXPECT_EQ(HotkeyCenter::shared().fileHotkeys.begin()->first.lastPathComponent(),
+              "Summary-*[f8]*");
 }
 
 TEST_F(StatusItemControllerTest, TheOverlayCallsBackIntoTheControllerWhileItLives) {

@@ -125,9 +125,24 @@ std::optional<std::string> GioWorkspace::open(const Url& url, std::string& name)
     auto path = fileSystemPath(url);
     if (!exists(path) && fixedApplication(path))
         return std::string(noSuchApplication);
-    if (launchesAsApplication(path, xdgDataFolders()))
+    if (launchesAsApplication(path, xdgDataFolders())) {
+        if (bringForwardIfRunning(url))
+            return std::nullopt;
         return launchDesktopEntry(path);
+    }
     return launchDefaultForURI(url.string());
+}
+
+bool GioWorkspace::bringForwardIfRunning(const Url& url) {
+    // As a desktop's launcher does: a second instance would only add windows.
+    if (!services_.running)
+        return false;
+    for (auto& application : services_.running->runningApplications())
+        if (application.bundleURL == url) {
+            services_.running->openApplication(url, {.activates = true});
+            return true;
+        }
+    return false;
 }
 
 void GioWorkspace::openURL(const Url& url, Completion completion) {

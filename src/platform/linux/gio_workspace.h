@@ -9,6 +9,7 @@
 
 #include "platform/desktop/desktop_entries.h"
 #include "platform/desktop/pane_lookup.h"
+#include "platform/desktop/running_applications.h"
 #include "platform/desktop/workspace.h"
 #include "platform/linux/logind.h"
 #include "platform/main_queue.h"
@@ -37,13 +38,16 @@ public:
         X11Display& x11;
         // The session bus, where the file manager answers.
         BusConnector sessionBus;
+        // The applications that run now; an entry of one of them brings it forward.
+        RunningApplications* running = nullptr;
     };
     explicit GioWorkspace(Services services);
     ~GioWorkspace() override;
 
     // Files and folders with their default applications, a ".desktop" file as its application
-    // when it may be run, web pages and other URLs with their scheme's application. A settings
-    // page opens its panel, else the desktop's settings application at no page of its own.
+    // when it may be run (an application that runs already comes forward instead), web pages and
+    // other URLs with their scheme's application. A settings page opens its panel, else the
+    // desktop's settings application at no page of its own.
     void openURL(const Url& url, Completion completion) override;
     // Asks the file manager to show the files (org.freedesktop.FileManager1.ShowItems); when it
     // cannot, the folder holding the first one opens.
@@ -76,6 +80,8 @@ public:
 
 private:
     std::optional<std::string> open(const Url& url, std::string& name);
+    // Brings forward the running application whose entry the URL is; false when none runs.
+    bool bringForwardIfRunning(const Url& url);
     void report(const std::string& name, const std::string& verb, const std::string& failure);
     void finish(Completion completion, std::optional<std::string> failure);
     std::optional<Image> themeIcon(const std::vector<std::string>& names);

@@ -95,7 +95,8 @@ LinuxSystem::LinuxSystem() {
     auto& entries = provide<DesktopEntries>(std::make_unique<XdgDesktopEntries>());
     provide<MetadataIndex>(std::make_unique<XbelMetadataIndex>("", entries));
     provide<NetworkInterfaces>(std::make_unique<IfaddrsNetworkInterfaces>());
-    provide<RunningApplications>(std::make_unique<X11RunningApplications>(x11, entries));
+    auto& running =
+        provide<RunningApplications>(std::make_unique<X11RunningApplications>(x11, entries));
     provide<Accessibility>(std::make_unique<LinuxAccessibility>(x11));
     provide<SymbolImages>(std::make_unique<SymbolImages>(resourcesFolder() / "symbols"));
     auto& alerts = provide<AlertPresenter>(std::make_unique<QtAlertPresenter>());
@@ -139,7 +140,7 @@ LinuxSystem::LinuxSystem() {
     provide<SettingsPanes>(std::make_unique<DesktopEntrySettingsPanes>());
     provide<Workspace>(std::make_unique<GioWorkspace>(
         GioWorkspace::Services{queue, alerts, application, entries, panes, x11,
-                               [] { return QDBusConnection::sessionBus(); }}));
+                               [] { return QDBusConnection::sessionBus(); }, &running}));
 }
 
 LinuxSystem::~LinuxSystem() {

@@ -134,7 +134,12 @@ public:
     QMenu* qmenu() { return qmenu_; }
     bool isOpen = false;
 
-    void rowsChanged(Menu&) override { fill(); }
+    // A hidden menu is made anew from its rows as it shows, so that a delegate refilling it then
+    // does not rebuild the QMenu at every row.
+    void rowsChanged(Menu&) override {
+        if (isOpen)
+            fill();
+    }
     void rowChanged(Menu&, MenuRow& row) override {
         for (std::size_t i = 0; i < groups_.size(); ++i)
             for (auto& member : groups_[i].rows)

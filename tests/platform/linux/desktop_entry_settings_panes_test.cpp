@@ -102,8 +102,10 @@ TEST_F(DesktopEntrySettingsPanesTest, EachReasonNamesWhatStandsInTheWay) {
     entry("system", "not-ubuntu.desktop",
           panel("Not Ubuntu", "NotShowIn=ubuntu;\nOnlyShowIn=GNOME;\n"));
     entry("system", "gnome.desktop", panel("GNOME", "OnlyShowIn=GNOME;\n"));
-    // An Exec that cannot be parsed makes no pane.
+    // An Exec that cannot be parsed makes no pane, whatever TryExec names.
     entry("system", "unparsable.desktop", panel("Unparsable", "", "absent-panel 'open"));
+    entry("system", "unparsable-try.desktop",
+          panel("Unparsable Try", "TryExec=gone-too\n", "absent-panel 'open"));
     std::map<std::string, std::optional<std::string>> expected{
         {"try.desktop", "This pane's program “missing-tool” is not installed."},
         {"exec.desktop", "This pane's program “absent-panel” is not installed."},

@@ -262,3 +262,44 @@ TEST(QtKeyCharacters, KeysAreNamedAsKeyEquivalentsNameThem) {
     EXPECT_EQ(keyEquivalentCharacters(Qt::Key_Shift), "");
     EXPECT_EQ(keyEquivalentCharacters(Qt::Key_Return), "");
 }
+
+// Counts the actions added to a QMenu.
+class ActionsAdded : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ActionAdded)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+TEST_F(QtMenuSystemTest, ASubmenuOpenedAgainIsRefilledOnceNotRowByRow) {
+    constexpr int rows = 40;
+    auto folder = row("Folder");
+    auto submenu = Menu::make("Folder");
+    auto subDelegate = std::make_shared<JournalDelegate>(journal, "sub");
+    subDelegate->fill = [this](Menu& menu) {
+        menu.removeAllItems();
+        for (int i = 0; i < rows; ++i)
+            menu.addItem(row("Row " + std::to_string(i)));
+    };
+    submenu->setDelegate(subDelegate);
+    submenu->addItem(MenuRow::make("Loading…"));
+    folder->setSubmenu(submenu);
+    top->addItem(folder);
+    QtMenuSession session(*top, 0);
+    auto* qmenu = session.topMenu()->actions()[0]->menu();
+    ASSERT_TRUE(qmenu);
+    ActionsAdded added;
+    qmenu->installEventFilter(&added);
+    for (int opening = 0; opening < 3; ++opening) {
+        added.count = 0;
+        emit qmenu->aboutToShow();
+        EXPECT_EQ(texts(qmenu).size(), std::size_t{rows}) << opening;
+        EXPECT_EQ(added.count, rows) << opening;
+        emit qmenu->aboutToHide();
+    }
+    qmenu->removeEventFilter(&added);
+    session.finish();
+}

@@ -161,6 +161,12 @@ TEST_F(RunningApplicationsTest, OpeningARunningApplicationBringsItForwardWithout
     // Activation by process.
     platform::runningApplications().activate(*applicationOf(other->pid()), 0);
     EXPECT_TRUE(pumpEventsUntil([&] { return frontmostProcess() == other->pid(); }));
+
+    // Opening its entry, as choosing its row in the menu does, brings it forward as well.
+    platform::workspace().openURL(*bundle);
+    EXPECT_TRUE(pumpEventsUntil([&] { return frontmostProcess() == editor->pid(); }));
+    pumpEventsFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(std::filesystem::exists(launched));
 }
 
 } // namespace

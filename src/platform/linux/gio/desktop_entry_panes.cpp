@@ -79,23 +79,26 @@ bool isSettingsPanel(GKeyFile* file) {
 }
 
 // The program that GIO looked for and did not find: TryExec's, else Exec's first word. None
-// when the programs are there; nothing at all (the outer none) when Exec cannot be parsed.
+// when the programs are there; nothing at all (the outer none) when Exec cannot be parsed,
+// whatever TryExec names.
 std::optional<std::optional<std::string>> missingProgram(GKeyFile* file) {
+    std::optional<std::string> program;
+    if (auto exec = keyText(file, G_KEY_FILE_DESKTOP_KEY_EXEC); exec && !exec->empty()) {
+        gint count = 0;
+        gchar** words = nullptr;
+        if (!g_shell_parse_argv(exec->c_str(), &count, &words, nullptr))
+            return std::nullopt;
+        StringList argv(words);
+        if (count < 1)
+            return std::nullopt;
+        program = argv.list[0];
+    }
     if (auto tryExec = keyText(file, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC); tryExec && !tryExec->empty())
         if (Strings found(g_find_program_in_path(tryExec->c_str())); !found.text)
             return std::optional<std::string>(*tryExec);
-    auto exec = keyText(file, G_KEY_FILE_DESKTOP_KEY_EXEC);
-    if (!exec || exec->empty())
-        return std::optional<std::string>();
-    gint count = 0;
-    gchar** words = nullptr;
-    if (!g_shell_parse_argv(exec->c_str(), &count, &words, nullptr))
-        return std::nullopt;
-    StringList argv(words);
-    if (count < 1)
-        return std::nullopt;
-    if (Strings found(g_find_program_in_path(argv.list[0])); !found.text)
-        return std::optional<std::string>(argv.list[0]);
+    if (program)
+        if (Strings found(g_find_program_in_path(program->c_str())); !found.text)
+            return program;
     return std::optional<std::string>();
 }
 
