@@ -1,6 +1,8 @@
 #include "settings/views/settings_window.h"
 
 #include <QCoreApplication>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -9,8 +11,28 @@
 
 namespace settings::views {
 
+namespace {
+
+// A tab widget lays its pages out only once it is visible, after its children have shown; until
+// then the pages' stack takes its own size hint, and every page lays itself out at that size
+// first. Given the size it will have, the pages are laid out once.
+class SettingsTabs : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+
+    void sizePages() {
+        QStyleOptionTabWidgetFrame option;
+        initStyleOption(&option);
+        auto contents = style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this);
+        if (auto* page = currentWidget(); page && page->parentWidget())
+            page->parentWidget()->setGeometry(contents);
+    }
+};
+
+} // namespace
+
 SettingsWindow::SettingsWindow(model::MenuStore& store, QWidget* parent)
-    : QWidget(parent), view_(store), tabs_(new QTabWidget(this)) {
+    : QWidget(parent), view_(store), tabs_(new SettingsTabs(this)) {
     setWindowTitle(QCoreApplication::translate("PomodeckRevela", "Pomodeck Revela Settings"));
     // The General tab's state is made when it first shows, as a tab's view state is: a window
     // opened on Menu does without it.
@@ -33,6 +55,7 @@ SettingsWindow::SettingsWindow(model::MenuStore& store, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs_, 0, Qt::AlignCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    static_cast<SettingsTabs*>(tabs_)->sizePages();
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         if (index < 0 || static_cast<std::size_t>(index) >= SettingsView::tabs.size())
             return;
