@@ -4,6 +4,10 @@
 
 #include "model/preferences.h"
 #include "platform/linux/qt_screens.h"
+#include "platform/linux/x11_window_system.h"
+#include "platform/system.h"
+#include "platform/ui/application.h"
+#include "shell/apple_menu_highlight_window.h"
 #include "shell/apple_menu_overlay_controller.h"
 #include "support/user_desktop.h"
 #include "support/x11_test.h"
@@ -105,6 +109,24 @@ TEST_F(AppleMenuOverlayDesktopX11Test, ADockRaisedOverThePanelIsStackedUnderItAg
     // Clicks reach the panel again, not the dock.
     ASSERT_EQ(runX11Command("xdotool mousemove 20 10 click 1"), 0);
     EXPECT_TRUE(pumpEventsUntil([&] { return menu && menu->isVisible(); }));
+}
+
+TEST_F(AppleMenuOverlayDesktopX11Test, TheLogoStaysOverItsHighlightWhenTheProgramComesForward) {
+    std::optional<bool> logoOverHighlight;
+    start([&](Point) {
+        // What a chosen row's alert does while the menu's highlight still shows.
+        platform::application().activate();
+        pumpEventsFor(200ms);
+        auto& overlay = *controller->windows.front();
+        auto* system = dynamic_cast<platform::linux_desktop::X11WindowSystem*>(
+            &platform::facility<platform::WindowSystem>());
+        auto* highlight = overlay.highlight ? system->peerOf(*overlay.highlight) : nullptr;
+        logoOverHighlight = highlight && panelStackedAbove(overlay, highlight->outputWindow());
+    });
+    ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt(boxForPanel(30)); }));
+    ASSERT_EQ(runX11Command("xdotool mousemove 20 10 click 1"), 0);
+    ASSERT_TRUE(pumpEventsUntil([&] { return logoOverHighlight.has_value(); }));
+    EXPECT_TRUE(*logoOverHighlight);
 }
 
 } // namespace

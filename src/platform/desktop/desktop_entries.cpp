@@ -66,7 +66,7 @@ RecordedApplicationIndex::RecordedApplicationIndex(const std::vector<DesktopEntr
 }
 
 const DesktopEntry* RecordedApplicationIndex::byName(std::string_view name) const {
-    auto it = identifiers_.find(std::string(name));
+    auto it = identifiers_.find(name);
     return it == identifiers_.end() ? nullptr : it->second;
 }
 

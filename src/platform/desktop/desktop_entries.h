@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,8 +65,16 @@ public:
     const DesktopEntry* byProgram(const std::optional<std::string>& program) const;
 
 private:
-    std::unordered_map<std::string, const DesktopEntry*> identifiers_;
-    std::unordered_map<std::string, const DesktopEntry*> executables_;
+    // Looked up by views, so that a recorded name needs no copy.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    using Table = std::unordered_map<std::string, const DesktopEntry*, TextHash, std::equal_to<>>;
+    Table identifiers_;
+    Table executables_;
 };
 const DesktopEntry* matchRecordedApplication(const std::vector<DesktopEntry>& entries,
                                              std::string_view name,

@@ -64,6 +64,8 @@ std::optional<std::string> readSmallRegularFile(const std::string& path, std::si
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
         static_cast<std::uintmax_t>(info.st_size) <= maxBytes) {
         std::string bytes;
+        // Room for the size the file had when opened: it is copied once as it is read.
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
         char buffer[65536];
         bool failed = false;
         for (;;) {

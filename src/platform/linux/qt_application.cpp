@@ -63,6 +63,14 @@ bool isTitled(const QWidget& widget) {
     return !(flags & (Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint));
 }
 
+// A window that activation raises: not a menu, a tooltip, or one of the program's panels over the
+// desktop's bars, whose stacking among themselves the window system keeps.
+bool comesForward(const QWidget& widget) {
+    auto type = widget.windowType();
+    return type != Qt::Popup && type != Qt::ToolTip &&
+           !(widget.windowFlags() & Qt::WindowDoesNotAcceptFocus);
+}
+
 std::string infoText(std::string_view key) {
     auto value = mainBundle().objectForInfoDictionaryKey(key);
     if (value && value->asString())
@@ -86,8 +94,7 @@ public:
         if (event->type() != QEvent::Show || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
-        if (!widget->isWindow() || widget->windowType() == Qt::Popup ||
-            widget->windowType() == Qt::ToolTip)
+        if (!widget->isWindow() || !comesForward(*widget))
             return false;
         qApp->removeEventFilter(this);
         armed_ = false;
@@ -124,8 +131,7 @@ QtApplication::~QtApplication() = default;
 void QtApplication::activate() {
     QWidget* last = nullptr;
     for (auto* widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && widget->windowType() != Qt::Popup &&
-            widget->windowType() != Qt::ToolTip) {
+        if (widget->isVisible() && comesForward(*widget)) {
             widget->raise();
             last = widget;
         }

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/clock.h"
@@ -37,6 +38,43 @@ std::string identityOf(const struct stat& info) {
            std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ctim.tv_sec) + "." +
            std::to_string(info.st_ctim.tv_nsec);
 }
+
+// Whether paths lie on local volumes, with one search of the mount table a folder: a path lies
+// on its folder's mount unless a mount stands on the path itself.
+class FolderLocality {
+public:
+    explicit FolderLocality(const std::vector<MountEntry>& table) : table_(&table) {
+        // A later mount on the same point covers the earlier one.
+        for (auto& entry : table)
+            points_[entry.mountPoint] = &entry;
+    }
+
+    bool isLocal(const std::string& path) {
+        if (auto point = points_.find(path); point != points_.end())
+            return isLocalFileSystemType(point->second->type);
+        auto slash = path.rfind('/');
+        auto folder = slash == 0 || slash == std::string::npos
+                          ? std::string_view("/")
+                          : std::string_view(path).substr(0, slash);
+        auto known = folders_.find(folder);
+        if (known == folders_.end()) {
+            auto* mount = mountHolding(*table_, folder);
+            known = folders_.emplace(folder, mount && isLocalFileSystemType(mount->type)).first;
+        }
+        return known->second;
+    }
+
+private:
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    const std::vector<MountEntry>* table_;
+    std::unordered_map<std::string_view, const MountEntry*> points_;
+    std::unordered_map<std::string, bool, TextHash, std::equal_to<>> folders_;
+};
 
 } // namespace
 
@@ -186,9 +224,8 @@ ReadResult XbelMetadataIndex::State::read(const std::filesystem::path& file,
     if (entries)
         context.entries = entries->entries();
     // Without a mount table nothing is known to be local, and no file is looked at.
-    context.isLocal = [&table](const std::string& path) {
-        auto* mount = mountHolding(table, path);
-        return mount && isLocalFileSystemType(mount->type);
+    context.isLocal = [locality = FolderLocality(table)](const std::string& path) mutable {
+        return locality.isLocal(path);
     };
     context.exists = [](const std::string& path) {
         struct stat target {};

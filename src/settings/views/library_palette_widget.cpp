@@ -180,10 +180,18 @@ void LibraryPaletteList::startDrag(Qt::DropActions) {
 void LibraryPaletteList::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     // Row heights depend on the width the descriptions wrap to.
-    if (viewport()->width() != laidOutWidth_) {
-        laidOutWidth_ = viewport()->width();
-        doItemsLayout();
-    }
+    if (viewport()->width() != laidOutWidth_)
+        scheduleDelayedItemsLayout();
+}
+
+void LibraryPaletteList::doItemsLayout() {
+    // The rows are placed at the width of this pass; a scroll bar that this layout shows or
+    // hides changes the width, and the rows are placed once more for the new one.
+    int width = viewport()->width();
+    QListView::doItemsLayout();
+    laidOutWidth_ = width;
+    if (viewport()->width() != width)
+        scheduleDelayedItemsLayout();
 }
 
 LibraryPaletteWidget::LibraryPaletteWidget(MenuEditorActions actions, QWidget* parent)

@@ -57,8 +57,10 @@ public:
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void resizeEvent(QResizeEvent* event) override;
+    void doItemsLayout() override;
 
 private:
+    // The viewport's width at the last layout of the rows.
     int laidOutWidth_ = -1;
 
 private:

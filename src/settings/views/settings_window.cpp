@@ -97,6 +97,9 @@ std::unique_ptr<SettingsWindow> makeSettingsWindow(model::MenuStore& store) {
 }
 
 void showSettingsWindow(SettingsWindow& window) {
+    // A window the user minimized comes back too.
+    if (window.isMinimized())
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
     window.raise();
     window.activateWindow();

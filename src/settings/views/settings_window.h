@@ -45,7 +45,7 @@ private:
 
 // A new settings window over the store, not yet shown.
 std::unique_ptr<SettingsWindow> makeSettingsWindow(model::MenuStore& store);
-// Shows the window and brings it forward.
+// Shows the window, restored when minimized, and brings it forward.
 void showSettingsWindow(SettingsWindow& window);
 
 } // namespace settings::views

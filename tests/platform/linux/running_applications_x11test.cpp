@@ -169,4 +169,13 @@ TEST_F(RunningApplicationsTest, OpeningARunningApplicationBringsItForwardWithout
     EXPECT_FALSE(std::filesystem::exists(launched));
 }
 
+TEST_F(RunningApplicationsTest, OpeningTheEntryOfAnApplicationThatDoesNotRunLaunchesIt) {
+    auto launched = root_.path() / "launched";
+    auto tool = root_.write("bin/example-editor", "#!/bin/sh\ntouch '" + launched.string() + "'\n");
+    chmod(tool.c_str(), 0755);
+    platform::workspace().openURL(platform::Url::fileURLWithPath(
+        (root_.path() / "data/applications/example-editor.desktop").string()));
+    EXPECT_TRUE(pumpEventsUntil([&] { return std::filesystem::exists(launched); }));
+}
+
 } // namespace

@@ -328,6 +328,32 @@ TEST_F(XbelIndexTest, QueriesFindFoldersDocumentsAndApplicationsNewestFirst) {
     EXPECT_TRUE(query("kMDItemLastUsedDate >= $time.now(-2592000)").empty());
 }
 
+TEST_F(XbelIndexTest, OnlyFilesOnLocalVolumesCount) {
+    // A network share in the home with a local disk inside it, and a point mounted twice, the
+    // later mount covering the earlier. A mount point lies on its own mount, not its folder's.
+    auto share = root_.mkdir("home/share");
+    auto disk = root_.mkdir("home/share/disk");
+    auto covered = root_.mkdir("home/covered");
+    auto onShare = root_.write("home/share/a.txt", "a");
+    auto alsoOnShare = root_.write("home/share/b.txt", "b");
+    auto onDisk = root_.write("home/share/disk/c.txt", "c");
+    auto onCovered = root_.write("home/covered/d.txt", "d");
+    std::string table = "20 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    for (auto& [point, type] : std::vector<std::pair<std::filesystem::path, std::string>>{
+             {share, "nfs4"}, {disk, "ext4"}, {covered, "ext4"}, {covered, "cifs"}})
+        table += "30 20 0:40 / " + point.string() + " rw - " + type + " source rw\n";
+    root_.write("mountinfo", table);
+    std::vector<Bookmark> list;
+    for (auto& path :
+         {share, onShare, alsoOnShare, disk, onDisk, covered, onCovered, document_, folder_})
+        list.push_back({"file://" + path.string()});
+    writeList(xbel(list));
+    auto found = query("kMDItemLastUsedDate >= $time.now(-2592000)");
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
+              (std::set<std::string>{disk.string(), onDisk.string(), document_.string(),
+                                     folder_.string()}));
+}
+
 TEST_F(XbelIndexTest, TheFileIsParsedAgainOnlyWhenItChangedAndNeverWritten) {
     auto text = standardList();
     writeList(text);

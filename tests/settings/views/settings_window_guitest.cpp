@@ -17,8 +17,10 @@
 #include "model/menu_store.h"
 #include "model/preferences.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/linux/qt_menu_bar.h"
 #include "platform/linux/qt_transfer_items.h"
 #include "platform/system.h"
+#include "platform/ui/application.h"
 #include "settings/menu_items.h"
 #include "settings/views/general_settings_tab_widget.h"
 #include "settings/views/hotkey_recorder_widget.h"
@@ -350,6 +352,37 @@ TEST_F(SettingsWindowTest, ButtonsWithoutAPanelHideAndTheirNotesStay) {
     EXPECT_TRUE(general->readMeButton()->isVisible());
     EXPECT_FALSE(general->bugReportButton());
     EXPECT_EQ(general->readMeButton()->width(), general->readMeButton()->height());
+}
+
+// Each palette row lies below the one before it when the window opens as the program opens it:
+// on the General tab, with the main menu as its menu bar, and then the Menu tab is chosen.
+TEST_F(SettingsWindowTest, PaletteRowsNeverOverlap) {
+    window.reset();
+    window = settings::views::makeSettingsWindow(*store);
+    platform::linux_desktop::installMenuBar(*window, platform::application().mainMenu());
+    settings::views::showSettingsWindow(*window);
+    pump();
+    window->tabs()->setCurrentIndex(1);
+    QTest::qWait(250);
+    auto* list = editor().palette()->list();
+    std::vector<int> overlapping;
+    for (int row = 1; row < list->model()->rowCount(); ++row) {
+        auto above = list->visualRect(list->model()->index(row - 1, 0));
+        auto below = list->visualRect(list->model()->index(row, 0));
+        if (below.top() <= above.bottom())
+            overlapping.push_back(row);
+    }
+    EXPECT_EQ(overlapping, std::vector<int>());
+}
+
+TEST_F(SettingsWindowTest, ShowingAMinimizedWindowRestoresIt) {
+    window->showMinimized();
+    pump();
+    ASSERT_TRUE(window->isMinimized());
+    settings::views::showSettingsWindow(*window);
+    pump();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/linux/gio/xbel_recent_items.h"
 
 #include <algorithm>
+#include <array>
 #include <glib.h>
 #include <map>
 #include <optional>
@@ -53,31 +54,46 @@ std::optional<std::string> recordedProgram(const char* exec) {
     return program;
 }
 
+// Whether shell parsing takes the text as it is.
+bool shellLiteral(std::string_view text) {
+    static constexpr auto special = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char c : std::string_view(" \t\n'\"\\$`#;&|<>()*?[]~{}!"))
+            table[c] = true;
+        return table;
+    }();
+    return !text.empty() &&
+           std::none_of(text.begin(), text.end(), [](unsigned char c) { return special[c]; });
+}
+
 // GLib expands a recorded command line by putting the bookmark's URI (or its path) where the
 // line has %u (or %f). With them put back, the command lines of one application on many
 // bookmarks are one text, whose program is found once. Only a text that shell parsing takes as it
-// is is put back, so the text parses as the line would.
-std::string recordedCommand(std::string line, std::string_view uri,
-                            const std::optional<std::string>& path) {
+// is (see shellLiteral) is put back, so the text parses as the line would. The result goes to
+// line, whose storage serves one call after another.
+void recordedCommand(std::string& line, std::string_view exec, std::string_view literalUri,
+                     std::string_view literalPath) {
+    line.assign(exec);
     auto putBack = [&line](std::string_view text, std::string_view code) {
-        if (text.empty() ||
-            text.find_first_of(" \t\n'\"\\$`#;&|<>()*?[]~{}!") != std::string_view::npos)
+        if (text.empty())
             return;
         for (auto at = line.find(text); at != std::string::npos;
              at = line.find(text, at + code.size()))
             line.replace(at, text.size(), code);
     };
-    putBack(uri, "%u");
-    if (path)
-        putBack(*path, "%f");
-    return line;
+    putBack(literalUri, "%u");
+    putBack(literalPath, "%f");
 }
 
 MetadataItem item(std::string path, std::string contentType, WallTime lastUsed) {
+    static_assert(metadataItemContentTypeKey < metadataItemLastUsedDateKey &&
+                  metadataItemLastUsedDateKey < metadataItemPathKey);
     MetadataItem result;
-    result.attributes.emplace(metadataItemPathKey, std::move(path));
-    result.attributes.emplace(metadataItemContentTypeKey, std::move(contentType));
-    result.attributes.emplace(metadataItemLastUsedDateKey, lastUsed);
+    // In key order, each at the end, where the hint spares a search.
+    auto& attributes = result.attributes;
+    attributes.emplace_hint(attributes.end(), metadataItemContentTypeKey, std::move(contentType));
+    attributes.emplace_hint(attributes.end(), metadataItemLastUsedDateKey, lastUsed);
+    attributes.emplace_hint(attributes.end(), metadataItemPathKey, std::move(path));
     return result;
 }
 
@@ -105,10 +121,15 @@ RecentlyUsedReading readRecentlyUsed(std::string_view data, const RecentlyUsedCo
     }
     reading.accepted = true;
     // The newest stamp of each matched application, by its entry's file.
-    std::map<std::string, WallTime> applications;
+    struct Application {
+        WallTime date;
+        bool listed = false; // its entry's file is one of the items
+    };
+    std::map<std::string, Application, std::less<>> applications;
     RecordedApplicationIndex index(context.entries);
     // Lists record few command lines many times: each is parsed and looked up once.
-    std::map<std::string, const DesktopEntry*> commands;
+    std::map<std::string, const DesktopEntry*, std::less<>> commands;
+    std::string command;
     auto matchProgram = [&](const char* line) {
         auto program = recordedProgram(line);
         if (!program)
@@ -134,6 +155,8 @@ RecentlyUsedReading readRecentlyUsed(std::string_view data, const RecentlyUsedCo
         keepLatest(lastUsed,
                    usableDate(g_bookmark_file_get_visited_date_time(bookmarks, uri, nullptr),
                               context.readStart));
+        // The URI and the path as put back into command lines; found once a bookmark.
+        std::optional<std::pair<std::string_view, std::string_view>> literals;
         gsize appCount = 0;
         gchar** names = g_bookmark_file_get_applications(bookmarks, uri, &appCount, nullptr);
         for (gsize a = 0; a < appCount; ++a) {
@@ -147,7 +170,13 @@ RecentlyUsedReading readRecentlyUsed(std::string_view data, const RecentlyUsedCo
             auto date = usableDate(stamp, context.readStart);
             keepLatest(lastUsed, date);
             if (exec) {
-                auto command = recordedCommand(exec, uri, path);
+                if (!literals) {
+                    std::string_view uriText = uri;
+                    literals.emplace(shellLiteral(uriText) ? uriText : std::string_view(),
+                                     shellLiteral(*path) ? std::string_view(*path)
+                                                         : std::string_view());
+                }
+                recordedCommand(command, exec, literals->first, literals->second);
                 g_free(exec);
                 auto known = commands.find(command);
                 if (known == commands.end())
@@ -155,36 +184,41 @@ RecentlyUsedReading readRecentlyUsed(std::string_view data, const RecentlyUsedCo
                 entry = known->second;
             }
             if (entry && date) {
-                auto [it, inserted] = applications.emplace(entry->file, *date);
-                if (!inserted && *date > it->second)
-                    it->second = *date;
+                auto [it, inserted] = applications.try_emplace(entry->file, Application{*date});
+                if (!inserted && *date > it->second.date)
+                    it->second.date = *date;
             }
         }
         g_strfreev(names);
         if (!lastUsed)
             continue;
         gchar* mime = g_bookmark_file_get_mime_type(bookmarks, uri, nullptr);
-        reading.items.push_back(item(*path, recentContentType(mime ? mime : ""), *lastUsed));
+        reading.items.push_back(
+            item(std::move(*path), recentContentType(mime ? mime : ""), *lastUsed));
         g_free(mime);
     }
     g_strfreev(uris);
     g_bookmark_file_free(bookmarks);
-    for (auto& [file, date] : applications) {
-        // A desktop entry that was itself bookmarked is one application, at its latest date.
-        auto same = std::find_if(reading.items.begin(), reading.items.end(), [&](auto& listed) {
-            auto listedPath = listed.attributes.find(metadataItemPathKey);
-            return std::get<std::string>(listedPath->second) == file;
-        });
-        if (same == reading.items.end()) {
-            reading.items.push_back(item(file, std::string(metadataApplicationContentType), date));
-            continue;
+    // A desktop entry that was itself bookmarked is one application, at its latest date: its
+    // first item stands for it. One pass over the items serves every application.
+    if (!applications.empty())
+        for (auto& listed : reading.items) {
+            auto& attributes = listed.attributes;
+            auto application = applications.find(
+                std::get<std::string>(attributes.find(metadataItemPathKey)->second));
+            if (application == applications.end() || application->second.listed)
+                continue;
+            application->second.listed = true;
+            auto& listedDate =
+                std::get<WallTime>(attributes.find(metadataItemLastUsedDateKey)->second);
+            listedDate = std::max(listedDate, application->second.date);
+            attributes.find(metadataItemContentTypeKey)->second =
+                std::string(metadataApplicationContentType);
         }
-        auto& listedDate =
-            std::get<WallTime>(same->attributes.find(metadataItemLastUsedDateKey)->second);
-        listedDate = std::max(listedDate, date);
-        same->attributes[std::string(metadataItemContentTypeKey)] =
-            std::string(metadataApplicationContentType);
-    }
+    for (auto& [file, application] : applications)
+        if (!application.listed)
+            reading.items.push_back(
+                item(file, std::string(metadataApplicationContentType), application.date));
     return reading;
 }
 
