@@ -93,17 +93,22 @@ void BM_OpenMenuTab(benchmark::State& state) {
         state.SetIterationTime(openMenuTab(*f.store));
 }
 
+// Shows a tree view at the window's size and returns the seconds from start to its first paint.
+double showUntilPainted(QTreeView& view, Clock::time_point start) {
+    view.resize(640, 500);
+    PaintWatch watch(*view.viewport());
+    view.show();
+    untilPainted(watch);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // The outline alone, our view over our model in a top-level view of the peer's size: the same
 // rows, column and first paint as the peer, without the window around it.
 double openOutline(model::MenuStore& store) {
     auto start = Clock::now();
     settings::MenuEditorTab tab(store);
     settings::views::OutlineView view(tab.actions());
-    view.resize(640, 500);
-    PaintWatch watch(*view.viewport());
-    view.show();
-    untilPainted(watch);
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return showUntilPainted(view, start);
 }
 
 void BM_OpenOutlineAlone(benchmark::State& state) {
@@ -129,11 +134,7 @@ double openPeer(const std::vector<MenuItem>& items) {
     view.setHeaderHidden(true);
     view.setUniformRowHeights(true);
     view.setModel(&model);
-    view.resize(640, 500);
-    PaintWatch watch(*view.viewport());
-    view.show();
-    untilPainted(watch);
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return showUntilPainted(view, start);
 }
 
 void BM_OpenPeerTreeView(benchmark::State& state) {
