@@ -1,8 +1,9 @@
 // The settings window on a menu of 5,000 items (offscreen Qt, the Linux system): opening it on
 // the Menu tab to the outline's first paint, beside a QTreeView over a QStandardItemModel of the
-// same tree built up front; and a drag-move in the outline, the editor's own share (reading the
-// drop, dropItems, the outline's reset, the relayout to the next paint) beside the store's
-// moveItems of the same move.
+// same tree built up front, and beside both our outline alone at the peer's size (the same rows,
+// column and first paint, without the tabs, toolbar and palette); and a drag-move in the
+// outline, the editor's own share (reading the drop, dropItems, the outline's reset, the
+// relayout to the next paint) beside the store's moveItems of the same move.
 #include <QApplication>
 #include <QMimeData>
 #include <QStandardItemModel>
@@ -92,6 +93,31 @@ void BM_OpenMenuTab(benchmark::State& state) {
         state.SetIterationTime(openMenuTab(*f.store));
 }
 
+// Shows a tree view at the window's size and returns the seconds from start to its first paint.
+double showUntilPainted(QTreeView& view, Clock::time_point start) {
+    view.resize(640, 500);
+    PaintWatch watch(*view.viewport());
+    view.show();
+    untilPainted(watch);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The outline alone, our view over our model in a top-level view of the peer's size: the same
+// rows, column and first paint as the peer, without the window around it.
+double openOutline(model::MenuStore& store) {
+    auto start = Clock::now();
+    settings::MenuEditorTab tab(store);
+    settings::views::OutlineView view(tab.actions());
+    return showUntilPainted(view, start);
+}
+
+void BM_OpenOutlineAlone(benchmark::State& state) {
+    auto& f = fixture();
+    openOutline(*f.store);
+    for (auto _ : state)
+        state.SetIterationTime(openOutline(*f.store));
+}
+
 void addRows(QStandardItem& parent, const std::vector<MenuItem>& items) {
     for (const auto& item : items) {
         auto* row = new QStandardItem(QString::fromStdString(item.displayTitle()));
@@ -108,11 +134,7 @@ double openPeer(const std::vector<MenuItem>& items) {
     view.setHeaderHidden(true);
     view.setUniformRowHeights(true);
     view.setModel(&model);
-    view.resize(640, 500);
-    PaintWatch watch(*view.viewport());
-    view.show();
-    untilPainted(watch);
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return showUntilPainted(view, start);
 }
 
 void BM_OpenPeerTreeView(benchmark::State& state) {
@@ -190,9 +212,10 @@ void BM_DragMoveEditorShare(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_OpenMenuTab)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenPeerTreeView)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DragMoveEditorShare)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenMenuTab)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenOutlineAlone)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPeerTreeView)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragMoveEditorShare)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

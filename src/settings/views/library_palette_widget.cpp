@@ -150,6 +150,9 @@ LibraryPaletteList::LibraryPaletteList(LibraryPalette& palette, MenuEditorAction
     setUniformItemSizes(false);
     setResizeMode(QListView::Adjust);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The templates always overflow the fixed window: a scroll bar there from the start spares
+    // the rows a second measuring when it would appear.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 const auto* found = model_->entry(current);

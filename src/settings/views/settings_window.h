@@ -31,6 +31,9 @@ public:
     GeneralSettingsTabWidget* generalTab();
     MenuEditorWidget* menuTab() { return menu_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     SettingsView view_;
     QTabWidget* tabs_;

@@ -129,6 +129,26 @@ TEST_F(SettingsWindowTest, TheWindowHasTwoTabsAtAFixedSize) {
     EXPECT_EQ(split->widget(1)->minimumWidth(), 200);
 }
 
+TEST_F(SettingsWindowTest, TheGeneralTabIsMadeWhenItFirstShows) {
+    using settings::views::GeneralSettingsTabWidget;
+    EXPECT_FALSE(window->findChild<GeneralSettingsTabWidget*>());
+    window->tabs()->setCurrentIndex(0);
+    auto* general = window->findChild<GeneralSettingsTabWidget*>();
+    ASSERT_TRUE(general);
+    // Shown and laid out at once, before the next paint.
+    EXPECT_TRUE(general->isVisible());
+    EXPECT_EQ(general->size(), general->parentWidget()->size());
+    EXPECT_TRUE(general->rowWidget(ID::drawsRainbowAppleLogo)->isVisible());
+    EXPECT_EQ(window->generalTab(), general);
+
+    // A window opened on General makes it as it shows.
+    auto other = settings::views::makeSettingsWindow(*store);
+    EXPECT_FALSE(other->findChild<GeneralSettingsTabWidget*>());
+    other->show();
+    ASSERT_TRUE(other->findChild<GeneralSettingsTabWidget*>());
+    EXPECT_TRUE(other->findChild<GeneralSettingsTabWidget*>()->isVisible());
+}
+
 TEST_F(SettingsWindowTest, TheOutlineShowsTheStoreAndFollowsIt) {
     EXPECT_EQ(shownTitles(), (std::vector<QString>{"A", "Tools", "Empty", "C"}));
     auto toolsIndex = outlineModel().index(1, 0);
