@@ -33,6 +33,12 @@ struct FrontmostApplication {
 // The system's own pictures.
 enum class NamedImage { computer, network };
 
+// The type of a file whose status the caller has just read.
+enum class FileType { directory, regularFile, other };
+
+// The type of the file at the path, a final link followed; none when there is no file.
+std::optional<FileType> fileTypeAt(const std::string& path);
+
 // What the desktop does with files, applications and URLs for the program. Main thread.
 class Workspace {
 public:
@@ -57,6 +63,10 @@ public:
 
     // The icon the desktop shows for the file at the path, of any size.
     virtual std::optional<Image> iconForFile(const std::string& path) = 0;
+    // The same for a file known to exist with that type, sparing a second status call.
+    virtual std::optional<Image> iconForExistingFile(const std::string& path, FileType) {
+        return iconForFile(path);
+    }
     virtual std::optional<Image> iconForContentType(const std::string& identifier) = 0;
     // The content type that the tag of the class names; none when there is none.
     virtual std::optional<ContentType> contentTypeWithTag(std::string_view tag,
