@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include "platform/desktop/application_launcher.h"
 #include "platform/desktop/login_items.h"
 #include "platform/desktop/pointer.h"
@@ -39,14 +37,6 @@ WorkspaceNotificationCenter& workspaceNotificationCenter() {
 }
 Workspace& workspace() {
     return facility<Workspace>();
-}
-std::optional<FileType> fileTypeAt(const std::string& path) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    return S_ISDIR(info.st_mode)   ? FileType::directory
-           : S_ISREG(info.st_mode) ? FileType::regularFile
-                                   : FileType::other;
 }
 Application& application() {
     return facility<Application>();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/desktop/content_type.h"
+#include "platform/files/directory_listing.h"
 #include "platform/notification_center.h"
 #include "platform/text/url.h"
 #include "platform/ui/image.h"
@@ -32,12 +33,6 @@ struct FrontmostApplication {
 
 // The system's own pictures.
 enum class NamedImage { computer, network };
-
-// The type of a file whose status the caller has just read.
-enum class FileType { directory, regularFile, other };
-
-// The type of the file at the path, a final link followed; none when there is no file.
-std::optional<FileType> fileTypeAt(const std::string& path);
 
 // What the desktop does with files, applications and URLs for the program. Main thread.
 class Workspace {

@@ -274,6 +274,15 @@ EntryResourceValues entryKindValues(const std::string& path) {
     return values;
 }
 
+std::optional<FileType> fileTypeAt(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return S_ISDIR(info.st_mode)   ? FileType::directory
+           : S_ISREG(info.st_mode) ? FileType::regularFile
+                                   : FileType::other;
+}
+
 std::expected<std::string, Failure> resolvingSymlinksInPath(const std::string& path) {
     std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), ::free);
     if (!resolved)

@@ -55,6 +55,11 @@ EntryResourceValues entryResourceValues(const std::string& path);
 // reading its folder: isHidden and localizedName stay absent.
 EntryResourceValues entryKindValues(const std::string& path);
 
+// The type of a file whose status the caller has just read.
+enum class FileType { directory, regularFile, other };
+// The type of the file at the path, a final link followed; none when there is no file.
+std::optional<FileType> fileTypeAt(const std::string& path);
+
 // The path with every symbolic link resolved; fails when some part of it does not exist.
 std::expected<std::string, Failure> resolvingSymlinksInPath(const std::string& path);
 
