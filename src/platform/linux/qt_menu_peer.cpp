@@ -193,9 +193,18 @@ public:
         if (!force && row == group.shown)
             return;
         group.shown = row;
-        if (row->isSeparator())
-            return;
         auto* action = group.action;
+        if (row->isSeparator()) {
+            // A kept action keeps the last row's title and icon, and Qt draws a separator with
+            // either as a titled section.
+            if (!action->text().isEmpty())
+                action->setText({});
+            showIcon(*action, QImage());
+            action->setCheckable(false);
+            if (action->property(badgeProperty).isValid())
+                action->setProperty(badgeProperty, QVariant());
+            return;
+        }
         auto parts = menuTitleParts(*row);
         auto text = toQString(escapedMnemonics(parts.label));
         if (!parts.shortcut.empty())

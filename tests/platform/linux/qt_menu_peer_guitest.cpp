@@ -293,6 +293,9 @@ TEST_F(QtMenuSystemTest, EveryPopUpShowsTheRowsOfItsOwnRebuild) {
         std::vector<std::string> inside;
         QColor plainIcon;
         bool rowsMatch = true;
+        // A separator keeps nothing of the row its action showed before: Qt draws a separator
+        // with a text or an icon as a titled section.
+        bool separatorsBare = true;
     };
     std::vector<Seen> seen;
     for (opening = 1; opening <= 4; ++opening) {
@@ -307,6 +310,9 @@ TEST_F(QtMenuSystemTest, EveryPopUpShowsTheRowsOfItsOwnRebuild) {
                 now.icons.push_back(!action->icon().isNull());
                 now.submenus.push_back(action->menu() != nullptr);
                 now.rowsMatch = now.rowsMatch && session->rowOf(action) == top->itemAtIndex(i);
+                if (action->isSeparator())
+                    now.separatorsBare = now.separatorsBare && action->text().isEmpty() &&
+                                         action->icon().isNull() && !action->isCheckable();
                 if (auto* submenu = action->menu()) {
                     emit submenu->aboutToShow();
                     now.inside = texts(submenu);
@@ -331,8 +337,10 @@ TEST_F(QtMenuSystemTest, EveryPopUpShowsTheRowsOfItsOwnRebuild) {
     EXPECT_THAT(seen[2].inside, ElementsAre("Inside 3"));
     EXPECT_EQ(seen[3].texts, seen[0].texts);
     EXPECT_THAT(seen[3].inside, ElementsAre("Inside 4"));
-    for (auto& each : seen)
+    for (auto& each : seen) {
         EXPECT_TRUE(each.rowsMatch);
+        EXPECT_TRUE(each.separatorsBare);
+    }
     // The submenu opened by hand is still open when the top menu hides.
     std::vector<std::string> withSubmenu = {"update top", "update sub", "close top", "close sub"};
     std::vector<std::string> expected = withSubmenu;
