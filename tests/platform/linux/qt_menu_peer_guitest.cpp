@@ -403,3 +403,33 @@ TEST_F(QtMenuSystemTest, ASubmenuOpenedAgainIsRefilledOnceNotRowByRow) {
     qmenu->removeEventFilter(&changes);
     session.finish();
 }
+
+// A badge takes room beside its row's title: a kept QMenu measures its rows again when one
+// comes, changes or goes, even with the title unchanged.
+TEST_F(QtMenuSystemTest, AKeptMenuMakesRoomForABadgeThatComes) {
+    auto* system = dynamic_cast<QtMenuSystem*>(&System::current().get<MenuSystem>());
+    ASSERT_TRUE(system);
+    std::vector<std::optional<MenuBadge>> badges = {std::nullopt, MenuBadge::updates(12345),
+                                                    MenuBadge::updates(3), std::nullopt};
+    std::size_t opening = 0;
+    topDelegate->fill = [&](Menu& menu) {
+        menu.removeAllItems();
+        auto update = row("Software Update…");
+        update->setBadge(badges[opening]);
+        menu.addItem(update);
+    };
+    std::vector<int> widths;
+    for (; opening < badges.size(); ++opening) {
+        QTimer::singleShot(50, [&] {
+            auto* menu = system->openSession()->topMenu();
+            widths.push_back(menu->width());
+            menu->hide();
+        });
+        top->popUp({20, 300});
+    }
+    ASSERT_EQ(widths.size(), badges.size());
+    EXPECT_GT(widths[1], widths[0]);
+    EXPECT_LT(widths[2], widths[1]);
+    EXPECT_GT(widths[2], widths[0]);
+    EXPECT_EQ(widths[3], widths[0]);
+}
