@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QAction>
+#include <QActionEvent>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -193,9 +194,17 @@ public:
         if (!force && row == group.shown)
             return;
         group.shown = row;
-        if (row->isSeparator())
-            return;
         auto* action = group.action;
+        if (row->isSeparator()) {
+            // A kept action keeps the last row's title and icon, and Qt draws a separator with
+            // either as a titled section.
+            if (!action->text().isEmpty())
+                action->setText({});
+            showIcon(*action, QImage());
+            action->setCheckable(false);
+            showBadge(*action, QVariant());
+            return;
+        }
         auto parts = menuTitleParts(*row);
         auto text = toQString(escapedMnemonics(parts.label));
         if (!parts.shortcut.empty())
@@ -214,11 +223,12 @@ public:
             action->setToolTip(toolTip);
         action->setCheckable(row->state() != ControlState::off);
         action->setChecked(row->state() != ControlState::off);
+        QVariant badge;
         if (row->badge() && row->badge()->count > 0) {
-            action->setProperty(badgeProperty, static_cast<qlonglong>(row->badge()->count));
+            badge = static_cast<qlonglong>(row->badge()->count);
             qmenu_->setProperty(hasBadgesProperty, true);
-        } else if (action->property(badgeProperty).isValid())
-            action->setProperty(badgeProperty, QVariant());
+        }
+        showBadge(*action, badge);
         if (row->submenu()) {
             if (!group.submenu) {
                 group.submenu = session_.makeQMenu(qmenu_);
@@ -243,6 +253,16 @@ public:
             return;
         action.setIcon(pixels.isNull() ? QIcon() : QIcon(QPixmap::fromImage(pixels)));
         action.setProperty(iconPixelsProperty, pixels);
+    }
+
+    // The badge is drawn from a property, which Qt does not watch: the QMenu is told, as of any
+    // change of the action, so that it measures its rows again.
+    void showBadge(QAction& action, const QVariant& badge) {
+        if (action.property(badgeProperty) == badge)
+            return;
+        action.setProperty(badgeProperty, badge);
+        QActionEvent changed(QEvent::ActionChanged, &action);
+        QCoreApplication::sendEvent(qmenu_, &changed);
     }
 
     // The action's submenu goes, with the peers of the menus shown in it.

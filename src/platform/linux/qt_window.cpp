@@ -42,6 +42,7 @@ public:
         browser_ = new QTextBrowser(this);
         browser_->setFrameShape(QFrame::NoFrame);
         browser_->setOpenLinks(false);
+        browser_->setOpenExternalLinks(false);
         // Links open through the workspace, as the desktop opens them; a relative one names a
         // file beside the document.
         QObject::connect(browser_, &QTextBrowser::anchorClicked, browser_,
@@ -54,7 +55,10 @@ public:
         browser_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         browser_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         browser_->setLineWrapMode(QTextEdit::WidgetWidth);
-        browser_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        // Links take clicks, Tab and Return as well as selection; the text is never edited.
+        browser_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                                          Qt::LinksAccessibleByMouse |
+                                          Qt::LinksAccessibleByKeyboard);
         // No background: the window's shows through.
         browser_->viewport()->setAutoFillBackground(false);
         browser_->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));

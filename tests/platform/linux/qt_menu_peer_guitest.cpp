@@ -293,6 +293,9 @@ TEST_F(QtMenuSystemTest, EveryPopUpShowsTheRowsOfItsOwnRebuild) {
         std::vector<std::string> inside;
         QColor plainIcon;
         bool rowsMatch = true;
+        // A separator keeps nothing of the row its action showed before: Qt draws a separator
+        // with a text or an icon as a titled section.
+        bool separatorsBare = true;
     };
     std::vector<Seen> seen;
     for (opening = 1; opening <= 4; ++opening) {
@@ -307,6 +310,9 @@ TEST_F(QtMenuSystemTest, EveryPopUpShowsTheRowsOfItsOwnRebuild) {
                 now.icons.push_back(!action->icon().isNull());
                 now.submenus.push_back(action->menu() != nullptr);
                 now.rowsMatch = now.rowsMatch && session->rowOf(action) == top->itemAtIndex(i);
+                if (action->isSeparator())
+                    now.separatorsBare = now.separatorsBare && action->text().isEmpty() &&
+                                         action->icon().isNull() && !action->isCheckable();
                 if (auto* submenu = action->menu()) {
                     emit submenu->aboutToShow();
                     now.inside = texts(submenu);
@@ -331,8 +337,10 @@ TEST_F(QtMenuSystemTest, EveryPopUpShowsTheRowsOfItsOwnRebuild) {
     EXPECT_THAT(seen[2].inside, ElementsAre("Inside 3"));
     EXPECT_EQ(seen[3].texts, seen[0].texts);
     EXPECT_THAT(seen[3].inside, ElementsAre("Inside 4"));
-    for (auto& each : seen)
+    for (auto& each : seen) {
         EXPECT_TRUE(each.rowsMatch);
+        EXPECT_TRUE(each.separatorsBare);
+    }
     // The submenu opened by hand is still open when the top menu hides.
     std::vector<std::string> withSubmenu = {"update top", "update sub", "close top", "close sub"};
     std::vector<std::string> expected = withSubmenu;
@@ -394,4 +402,34 @@ TEST_F(QtMenuSystemTest, ASubmenuOpenedAgainIsRefilledOnceNotRowByRow) {
     }
     qmenu->removeEventFilter(&changes);
     session.finish();
+}
+
+// A badge takes room beside its row's title: a kept QMenu measures its rows again when one
+// comes, changes or goes, even with the title unchanged.
+TEST_F(QtMenuSystemTest, AKeptMenuMakesRoomForABadgeThatComes) {
+    auto* system = dynamic_cast<QtMenuSystem*>(&System::current().get<MenuSystem>());
+    ASSERT_TRUE(system);
+    std::vector<std::optional<MenuBadge>> badges = {std::nullopt, MenuBadge::updates(12345),
+                                                    MenuBadge::updates(3), std::nullopt};
+    std::size_t opening = 0;
+    topDelegate->fill = [&](Menu& menu) {
+        menu.removeAllItems();
+        auto update = row("Software Update…");
+        update->setBadge(badges[opening]);
+        menu.addItem(update);
+    };
+    std::vector<int> widths;
+    for (; opening < badges.size(); ++opening) {
+        QTimer::singleShot(50, [&] {
+            auto* menu = system->openSession()->topMenu();
+            widths.push_back(menu->width());
+            menu->hide();
+        });
+        top->popUp({20, 300});
+    }
+    ASSERT_EQ(widths.size(), badges.size());
+    EXPECT_GT(widths[1], widths[0]);
+    EXPECT_LT(widths[2], widths[1]);
+    EXPECT_GT(widths[2], widths[0]);
+    EXPECT_EQ(widths[3], widths[0]);
 }
