@@ -47,10 +47,10 @@ Resolved resolve(const std::string& path, const platform::EntryResourceValues& v
             resolved.aliasTarget = std::move(*target);
     }
     if (resolved.aliasTarget) {
-        resolved.kind = kindOf(platform::entryResourceValues(*resolved.aliasTarget));
+        resolved.kind = kindOf(platform::entryKindValues(*resolved.aliasTarget));
     } else if (isTrue(values.isSymbolicLink)) {
         auto target = platform::resolvingSymlinksInPath(path);
-        resolved.kind = kindOf(target ? platform::entryResourceValues(*target) : values);
+        resolved.kind = kindOf(target ? platform::entryKindValues(*target) : values);
     } else {
         // Resolving links in the folder's part of the path leaves the file itself the same.
         resolved.kind = kindOf(values);
@@ -148,7 +148,8 @@ DynamicEntry fileEntry(const platform::Url& url) {
         return entry;
     }
     auto path = platform::fileSystemPath(url);
-    auto values = platform::entryResourceValues(path);
+    // Only what the entry keeps: neither the folder's hidden list nor the shown name.
+    auto values = platform::entryKindValues(path);
     return entryFor(url, path, resolve(path, values));
 }
 

@@ -1,7 +1,6 @@
 #include "menu/menu_icons.h"
 
 #include <cmath>
-#include <sys/stat.h>
 
 #include "menu/folder_listing.h"
 #include "menu/system_locations.h"
@@ -34,11 +33,6 @@ std::optional<platform::Image> cachedFixed(const std::string& key, Make make) {
 
 std::optional<platform::Image> sized(const std::optional<platform::Image>& image) {
     return image ? menuSizedIcon(*image) : std::nullopt;
-}
-
-bool fileExists(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
 }
 
 } // namespace
@@ -102,7 +96,8 @@ std::optional<platform::Image> iconForFile(const platform::Url& url) {
 std::optional<platform::Image> fileIcon(const std::string& path, const platform::Url& url) {
     // The file system's own bytes, for a name that is not UTF-8.
     auto onDisk = url.isFileURL() ? platform::fileSystemPath(url) : path;
-    if (!fileExists(onDisk))
+    auto type = platform::fileTypeAt(onDisk);
+    if (!type)
         return std::nullopt;
     // The extension once, from the path at hand, rather than the URL's path decoded again for each
     // kind of bundle.
@@ -113,7 +108,7 @@ std::optional<platform::Image> fileIcon(const std::string& path, const platform:
     if (extension == "prefPane")
         if (auto icon = preferencePaneIcon(url))
             return sized(icon);
-    return sized(platform::workspace().iconForFile(onDisk));
+    return sized(platform::workspace().iconForExistingFile(onDisk, *type));
 }
 
 std::optional<platform::Image> preferencePaneIcon(const platform::Url& url) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/desktop/content_type.h"
+#include "platform/files/directory_listing.h"
 #include "platform/notification_center.h"
 #include "platform/text/url.h"
 #include "platform/ui/image.h"
@@ -57,6 +58,10 @@ public:
 
     // The icon the desktop shows for the file at the path, of any size.
     virtual std::optional<Image> iconForFile(const std::string& path) = 0;
+    // The same for a file known to exist with that type, sparing a second status call.
+    virtual std::optional<Image> iconForExistingFile(const std::string& path, FileType) {
+        return iconForFile(path);
+    }
     virtual std::optional<Image> iconForContentType(const std::string& identifier) = 0;
     // The content type that the tag of the class names; none when there is none.
     virtual std::optional<ContentType> contentTypeWithTag(std::string_view tag,

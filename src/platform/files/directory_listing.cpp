@@ -105,8 +105,9 @@ bool hasAliasHeader(int folderFd, const char* name) {
 }
 
 // The values that follow from the file's own status (not following a final symbolic link).
+// The alias header is read through folderFd and file, the package test looks at name.
 void fillFromStatus(EntryResourceValues& values, const struct stat& info, int folderFd,
-                    const char* name) {
+                    const char* file, std::string_view name) {
     bool isLink = S_ISLNK(info.st_mode);
     bool isDirectory = S_ISDIR(info.st_mode);
     values.isSymbolicLink = std::optional(isLink);
@@ -114,7 +115,7 @@ void fillFromStatus(EntryResourceValues& values, const struct stat& info, int fo
     values.isPackage = std::optional(isDirectory && hasPackageExtension(name));
     bool isAlias = S_ISREG(info.st_mode) &&
                    mayBeAliasFile(static_cast<std::uintmax_t>(info.st_size)) &&
-                   hasAliasHeader(folderFd, name);
+                   hasAliasHeader(folderFd, file);
     values.isAliasFile = std::optional(isAlias);
 }
 
@@ -204,7 +205,7 @@ std::expected<void, Failure> forEachInDirectory(const std::string& folderPath,
         } else {
             struct stat info {};
             if (::fstatat(folderFd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-                fillFromStatus(file.values, info, folderFd, item->d_name);
+                fillFromStatus(file.values, info, folderFd, item->d_name, name);
             else
                 fillFailure(file.values, Failure::posix(errno, file.path));
         }
@@ -250,11 +251,36 @@ EntryResourceValues entryResourceValues(const std::string& path) {
             return values;
         }
     }
-    fillFromStatus(values, info, folder.fd, name.c_str());
+    fillFromStatus(values, info, folder.fd, name.c_str(), name);
     values.localizedName =
         std::optional(shownName(name, shownAsDirectory(values, folder.fd, name.c_str())));
     values.isHidden = std::optional(name.starts_with('.') || hiddenNames(folder.fd).contains(name));
     return values;
+}
+
+EntryResourceValues entryKindValues(const std::string& path) {
+    EntryResourceValues values;
+    // Without its trailing "/", so that a final link is looked at, not followed.
+    std::string_view trimmed = path;
+    while (trimmed.size() > 1 && trimmed.ends_with('/'))
+        trimmed.remove_suffix(1);
+    std::string file(trimmed);
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) {
+        fillFailure(values, Failure::posix(errno, path));
+        return values;
+    }
+    fillFromStatus(values, info, AT_FDCWD, file.c_str(), lastComponent(file));
+    return values;
+}
+
+std::optional<FileType> fileTypeAt(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return S_ISDIR(info.st_mode)   ? FileType::directory
+           : S_ISREG(info.st_mode) ? FileType::regularFile
+                                   : FileType::other;
 }
 
 std::expected<std::string, Failure> resolvingSymlinksInPath(const std::string& path) {

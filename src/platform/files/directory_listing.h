@@ -51,6 +51,14 @@ std::expected<void, Failure> forEachInDirectory(const std::string& folderPath,
 
 // The resource values of one file.
 EntryResourceValues entryResourceValues(const std::string& path);
+// What one file is (alias file, link, directory, package) from a single status call, without
+// reading its folder: isHidden and localizedName stay absent.
+EntryResourceValues entryKindValues(const std::string& path);
+
+// The type of a file whose status the caller has just read.
+enum class FileType { directory, regularFile, other };
+// The type of the file at the path, a final link followed; none when there is no file.
+std::optional<FileType> fileTypeAt(const std::string& path);
 
 // The path with every symbolic link resolved; fails when some part of it does not exist.
 std::expected<std::string, Failure> resolvingSymlinksInPath(const std::string& path);

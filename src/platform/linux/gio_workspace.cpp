@@ -273,10 +273,12 @@ std::optional<Image> GioWorkspace::iconFile(const std::string& path) {
 }
 
 std::optional<Image> GioWorkspace::iconForFile(const std::string& path) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    if (S_ISDIR(info.st_mode)) {
+    auto type = fileTypeAt(path);
+    return type ? iconForExistingFile(path, *type) : std::nullopt;
+}
+
+std::optional<Image> GioWorkspace::iconForExistingFile(const std::string& path, FileType type) {
+    if (type == FileType::directory) {
         if (!specialFolders_)
             specialFolders_ = specialFolderIcons();
         auto normal = normalizedFolderPath(path);
@@ -285,7 +287,7 @@ std::optional<Image> GioWorkspace::iconForFile(const std::string& path) {
                 return themeIcon({icon, "folder"});
         return themeIcon(iconNamesOfType(folderContentType));
     }
-    if (S_ISREG(info.st_mode) && isDesktopEntryName(path)) {
+    if (type == FileType::regularFile && isDesktopEntryName(path)) {
         if (auto data = readSmallRegularFile(path, maximumDesktopEntrySize)) {
             auto icon = desktopEntryIcon(*data);
             std::optional<Image> image;

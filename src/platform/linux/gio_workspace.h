@@ -60,6 +60,7 @@ public:
     // Theme icons at 16 points and the screen's scale: a file's by its name's content type, a
     // folder's (special folders have their own), a desktop entry's Icon.
     std::optional<Image> iconForFile(const std::string& path) override;
+    std::optional<Image> iconForExistingFile(const std::string& path, FileType type) override;
     std::optional<Image> iconForContentType(const std::string& identifier) override;
     // No content type names device models here.
     std::optional<ContentType> contentTypeWithTag(std::string_view tag,

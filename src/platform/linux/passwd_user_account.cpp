@@ -1,12 +1,18 @@
 #include "platform/linux/passwd_user_account.h"
 
+#include <chrono>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
 
 namespace platform::linux_desktop {
 
-std::string PasswdUserAccount::fullName() const {
+namespace {
+
+// Long enough for one menu's rows, short enough that a changed name shows at the next opening.
+constexpr auto nameLifetime = std::chrono::seconds(1);
+
+std::string passwdFullName() {
     long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 4096);
     struct passwd entry;
@@ -16,6 +22,18 @@ std::string PasswdUserAccount::fullName() const {
     if (!result || !result->pw_gecos)
         return {};
     return fullNameFromGecos(result->pw_gecos);
+}
+
+} // namespace
+
+std::string PasswdUserAccount::fullName() const {
+    std::lock_guard lock(mutex_);
+    auto now = steadyNow();
+    if (!name_ || now - readAt_ >= nameLifetime) {
+        name_ = passwdFullName();
+        readAt_ = now;
+    }
+    return *name_;
 }
 
 } // namespace platform::linux_desktop

@@ -102,8 +102,20 @@ TEST_F(DirectoryListingTest, ReadsEachResourceValue) {
         EXPECT_EQ(**file.values.localizedName, c.shown ? c.shown : c.name);
         // The single-file read agrees with the listing.
         EXPECT_EQ(flagsOf(platform::entryResourceValues(file.path)), c.flags) << c.name;
+        // The kind alone agrees too, and neither the hidden flag nor the name is read.
+        auto kind = platform::entryKindValues(file.path);
+        auto expected = c.flags;
+        expected.hidden = false;
+        EXPECT_EQ(flagsOf(kind), expected) << c.name;
+        EXPECT_TRUE(kind.isHidden && !*kind.isHidden) << c.name;
+        EXPECT_TRUE(kind.localizedName && !*kind.localizedName) << c.name;
     }
     EXPECT_EQ(files.size(), 15u);
+    // A folder's trailing "/" does not make a link to it a folder.
+    auto linkWithSlash = (dir.path() / "Link to Folder").string() + "/";
+    EXPECT_EQ(flagsOf(platform::entryKindValues(linkWithSlash)),
+              flagsOf(platform::entryResourceValues(linkWithSlash)));
+    EXPECT_TRUE(isTrue(platform::entryKindValues(linkWithSlash).isSymbolicLink));
 }
 
 TEST_F(DirectoryListingTest, SkipsHiddenFilesWhenAsked) {
@@ -148,11 +160,13 @@ TEST(DirectoryListing, FailsForFoldersItCannotRead) {
 
 TEST(DirectoryListing, ReportsFailureForAFileThatIsNotThere) {
     TempDir dir;
-    auto values = platform::entryResourceValues((dir.path() / "missing").string());
-    EXPECT_FALSE(values.isDirectory);
-    EXPECT_FALSE(values.isAliasFile);
-    EXPECT_FALSE(values.isSymbolicLink);
-    EXPECT_FALSE(values.isPackage);
+    for (auto values : {platform::entryResourceValues((dir.path() / "missing").string()),
+                        platform::entryKindValues((dir.path() / "missing").string())}) {
+        EXPECT_FALSE(values.isDirectory);
+        EXPECT_FALSE(values.isAliasFile);
+        EXPECT_FALSE(values.isSymbolicLink);
+        EXPECT_FALSE(values.isPackage);
+    }
 }
 
 TEST(DirectoryListing, ResolvesSymbolicLinksInAPath) {

@@ -277,7 +277,17 @@ TEST_F(GioWorkspaceTest, IconsComeFromTheTheme) {
         ASSERT_TRUE(icon) << relative;
         ASSERT_TRUE(icon->bitmap());
         EXPECT_EQ(icon->size(), (platform::Size{16, 16})) << relative;
+        // A caller that has read the file's type gets the same icon.
+        auto path = (desktop->files / relative).string();
+        auto type = platform::fileTypeAt(path);
+        ASSERT_TRUE(type) << relative;
+        auto same = workspace->iconForExistingFile(path, *type);
+        ASSERT_TRUE(same && same->bitmap()) << relative;
+        EXPECT_EQ(same->bitmap()->pixels, icon->bitmap()->pixels) << relative;
     }
+    EXPECT_EQ(platform::fileTypeAt((desktop->files / "none.txt").string()), std::nullopt);
+    EXPECT_EQ(platform::fileTypeAt((desktop->files / "Folder").string()),
+              platform::FileType::directory);
     EXPECT_EQ(workspace->iconForFile((desktop->files / "none.txt").string()), std::nullopt);
     EXPECT_TRUE(workspace->iconForContentType(platform::folderContentType));
     EXPECT_TRUE(workspace->namedImage(platform::NamedImage::computer));
