@@ -37,9 +37,9 @@ namespace hot_key = platform::hot_key_modifier;
 namespace {
 
 KeyEquivalentSpec shortcut(std::string character, bool option = false) {
-    KeyEquivalentSpec spec{KeyEquivalentSpec::Trigger::character(std::move(character))};
-    spec.option = option;
-    return spec;
+    KeyEquivalentSpec equivalent{KeyEquivalentSpec::Trigger::character(std::move(character))};
+    equivalent.option = option;
+    return equivalent;
 }
 
 } // namespace
