@@ -319,8 +319,8 @@ void DynamicSubmenuDelegate::populateLocations(Menu& menu) {
     if (locations.empty())
         menu.addItem(disabledRow(noLocationsTitle));
     for (auto& location : locations) {
-        auto title = location.name.empty() ? std::string(noNameTitle) : location.name;
-        auto row = actionItem(title, [location] { chooseLocation(location); });
+        auto row =
+            actionItem(std::string(location.shownName()), [location] { chooseLocation(location); });
         row->setState(location.isCurrent ? platform::ControlState::on
                                          : platform::ControlState::off);
         menu.addItem(row);
