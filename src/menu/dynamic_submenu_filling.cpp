@@ -33,12 +33,6 @@ using platform::Menu;
 using platform::MenuRow;
 namespace modifier = platform::event_modifier;
 
-std::shared_ptr<MenuRow> disabledRow(std::string_view title) {
-    auto row = MenuRow::make(std::string(title));
-    row->setEnabled(false);
-    return row;
-}
-
 bool keysHold(std::uint64_t flag) {
     return (platform::application().modifierFlags() & flag) != 0;
 }
@@ -127,8 +121,7 @@ void fillShortcutsMenu(Menu& menu, const ShortcutsLibrary& library) {
     }
     for (auto& folder : library.folders) {
         auto row = MenuRow::make(folder.name);
-        auto submenu = Menu::make(folder.name);
-        submenu->setAutoenablesItems(false);
+        auto submenu = submenuTitled(folder.name);
         fillShortcutList(folder.shortcuts, *submenu, noShortcutsTitle);
         row->setSubmenu(std::move(submenu));
         menu.addItem(row);
@@ -167,8 +160,7 @@ std::shared_ptr<MenuRow> windowMenuItem(const ApplicationWindows::Window& window
         row->setImage(std::move(image));
     if (window.tabs.size() <= 1)
         return row;
-    auto submenu = Menu::make(window.title);
-    submenu->setAutoenablesItems(false);
+    auto submenu = submenuTitled(window.title);
     for (auto& tab : window.tabs) {
         auto tabRow = actionItem(tab.title, [tab, window, processIdentifier] {
             chooseTab(tab, window, processIdentifier);
@@ -327,8 +319,8 @@ void DynamicSubmenuDelegate::populateLocations(Menu& menu) {
     if (locations.empty())
         menu.addItem(disabledRow(noLocationsTitle));
     for (auto& location : locations) {
-        auto title = location.name.empty() ? std::string(noNameTitle) : location.name;
-        auto row = actionItem(title, [location] { chooseLocation(location); });
+        auto row =
+            actionItem(std::string(location.shownName()), [location] { chooseLocation(location); });
         row->setState(location.isCurrent ? platform::ControlState::on
                                          : platform::ControlState::off);
         menu.addItem(row);

@@ -28,7 +28,6 @@ inline constexpr std::string_view windowsUnavailableTitle = "Windows Unavailable
 inline constexpr std::string_view windowsUnavailableToolTip =
     "Pomodeck Revela cannot read window titles: this desktop does not publish its window list.";
 inline constexpr std::string_view noLocationsTitle = "No Locations";
-inline constexpr std::string_view noNameTitle = "<no name>";
 inline constexpr std::string_view networkSettingsTitle = "Network Settings…";
 inline constexpr std::string_view shortcutsUnavailableTitle = "Shortcuts Unavailable";
 inline constexpr std::string_view noShortcutsTitle = "No Shortcuts";

@@ -210,7 +210,7 @@ void startShortcut(const std::string& identifier, const std::string& name) {
 
 void startLocationSelection(const bridges::NetworkLocations::Location& location,
                             const bridges::NetworkLocations& locations) {
-    auto name = location.name.empty() ? std::string("<no name>") : location.name;
+    auto name = std::string(location.shownName());
     locations.selectLocation(location.id, [name](bool switched) {
         if (!switched)
             showAlert("“" + name + "” could not be selected.",

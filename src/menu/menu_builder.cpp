@@ -46,18 +46,6 @@ BuilderConstants& constants() {
     });
 }
 
-std::shared_ptr<MenuRow> disabledRow(std::string title) {
-    auto row = MenuRow::make(std::move(title));
-    row->setEnabled(false);
-    return row;
-}
-
-std::shared_ptr<Menu> submenuTitled(const std::string& title) {
-    auto menu = Menu::make(title);
-    menu->setAutoenablesItems(false);
-    return menu;
-}
-
 bool isDynamicKind(Kind::Case kind) {
     switch (kind) {
     case Kind::pomodeckRevelaItems:
@@ -141,6 +129,18 @@ std::shared_ptr<MenuRow> forceQuitFrontmostItem(const model::MenuItem& item) {
 }
 
 } // namespace
+
+std::shared_ptr<MenuRow> disabledRow(std::string_view title) {
+    auto row = MenuRow::make(std::string(title));
+    row->setEnabled(false);
+    return row;
+}
+
+std::shared_ptr<Menu> submenuTitled(const std::string& title) {
+    auto menu = Menu::make(title);
+    menu->setAutoenablesItems(false);
+    return menu;
+}
 
 const platform::Font& italicMenuFont() {
     return constants().italicFont;

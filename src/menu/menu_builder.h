@@ -60,6 +60,10 @@ std::shared_ptr<platform::MenuRow> applicationSubmenuItem(const DynamicEntry& en
 // user's own folders; a sub-folder's submenu inherits it.
 std::shared_ptr<platform::MenuRow> entryItem(const DynamicEntry& entry, std::int64_t remainingDepth,
                                              bool commandHeld, bool withinUserFolders);
+// A disabled row with the title.
+std::shared_ptr<platform::MenuRow> disabledRow(std::string_view title);
+// A submenu with the title whose rows keep the enabled state they are given.
+std::shared_ptr<platform::Menu> submenuTitled(const std::string& title);
 // A disabled row in the italic font with a tooltip.
 std::shared_ptr<platform::MenuRow> noteItem(const std::string& title, const std::string& toolTip);
 // An enabled row that runs the closure when chosen.

@@ -27,10 +27,6 @@ bool containsWhiteSpace(std::string_view text) {
     return false;
 }
 
-std::string_view sortName(const NetworkLocations::Location& location) {
-    return location.name.empty() ? std::string_view("<no name>") : location.name;
-}
-
 } // namespace
 
 bool operator==(const NetworkLocations::Location& a, const NetworkLocations::Location& b) {
@@ -70,7 +66,7 @@ NetworkLocations::parseLocationLine(std::string_view line) {
 }
 
 bool NetworkLocations::compareByName(const Location& a, const Location& b) {
-    return platform::text::localizedStandardCompare(sortName(a), sortName(b)) ==
+    return platform::text::localizedStandardCompare(a.shownName(), b.shownName()) ==
            platform::text::Ordering::ascending;
 }
 

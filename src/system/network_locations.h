@@ -21,6 +21,10 @@ struct NetworkLocations {
         std::string id;
         std::string name; // possibly empty
         bool isCurrent = false;
+        // The name as rows show it, "<no name>" when it is empty.
+        std::string_view shownName() const {
+            return name.empty() ? std::string_view("<no name>") : std::string_view(name);
+        }
         friend bool operator==(const Location&, const Location&);
         std::size_t hash() const;
     };
