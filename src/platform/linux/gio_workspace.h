@@ -46,8 +46,8 @@ public:
 
     // Files and folders with their default applications, a ".desktop" file as its application
     // when it may be run (an application that runs already comes forward instead), web pages and
-    // other URLs with their scheme's application. A settings page opens its panel, else the
-    // desktop's settings application at no page of its own.
+    // other URLs with their scheme's application. A settings page opens its panel; one that
+    // names no panel the desktop has fails.
     void openURL(const Url& url, Completion completion) override;
     // Asks the file manager to show the files (org.freedesktop.FileManager1.ShowItems); when it
     // cannot, the folder holding the first one opens.
