@@ -7,6 +7,7 @@
 #include "platform/system.h"
 #include "platform/ui/application.h"
 #include "shell/kept_resource.h"
+#include "shell/text_window.h"
 
 namespace shell {
 
@@ -85,33 +86,21 @@ AboutBox& AboutBox::shared() {
 }
 
 void AboutBox::showAboutBox() {
-    auto& application = platform::application();
     if (aboutWindow) {
-        application.activate();
-        aboutWindow->makeKeyAndOrderFront();
+        bringToFront(*aboutWindow);
         return;
     }
     auto text = loadAboutText();
     if (!text) {
-        application.orderFrontStandardAboutPanel();
+        platform::application().orderFrontStandardAboutPanel();
         return;
     }
     double measured = platform::richTextSystem().boundingHeight(*text, aboutTextWidth);
     double textHeight = std::ceil(measured + 2 * aboutTextInset);
     double contentHeight = std::min(aboutMaximumTextHeight, textHeight) + aboutFooterHeight;
-    auto window =
-        platform::Window::make({0, 0, aboutWindowWidth, contentHeight},
-                               platform::window_style::titled | platform::window_style::closable |
-                                   platform::window_style::resizable,
-                               platform::BackingStore::buffered, false);
-    window->setTitle("About Pomodeck Revela");
-    window->setContentView(aboutContentView(std::move(*text)));
-    window->setContentMinSize(aboutMinimumContentSize);
-    window->setReleasedWhenClosed(false);
-    window->center();
-    aboutWindow = window;
-    application.activate();
-    aboutWindow->makeKeyAndOrderFront();
+    aboutWindow = makeTextWindow({0, 0, aboutWindowWidth, contentHeight}, "About Pomodeck Revela",
+                                 aboutContentView(std::move(*text)), aboutMinimumContentSize);
+    bringToFront(*aboutWindow);
 }
 
 void showAboutBox() {

@@ -6,8 +6,8 @@
 
 #include "platform/defaults/user_defaults.h"
 #include "platform/main_queue.h"
-#include "platform/ui/application.h"
 #include "shell/kept_resource.h"
+#include "shell/text_window.h"
 
 namespace shell {
 
@@ -42,10 +42,8 @@ void BetaNotice::noteLaunch(const Environment& environment, bool fromReadOnlyVol
 }
 
 void BetaNotice::showBetaNotice() {
-    auto& application = platform::application();
     if (window) {
-        application.activate();
-        window->makeKeyAndOrderFront();
+        bringToFront(*window);
         return;
     }
     auto text = loadBetaNoticeText();
@@ -55,19 +53,10 @@ void BetaNotice::showBetaNotice() {
     double height =
         std::min(betaNoticeMaximumContentHeight, std::ceil(measured + 2 * betaNoticeTextInset));
     platform::Rect frame{0, 0, betaNoticeWindowWidth, height};
-    auto made =
-        platform::Window::make(frame,
-                               platform::window_style::titled | platform::window_style::closable |
-                                   platform::window_style::resizable,
-                               platform::BackingStore::buffered, false);
-    made->setTitle("Pomodeck Revela Beta");
-    made->setContentView(betaNoticeTextView(std::move(*text), frame));
-    made->setContentMinSize(betaNoticeMinimumContentSize);
-    made->setReleasedWhenClosed(false);
-    made->center();
-    window = made;
-    application.activate();
-    window->makeKeyAndOrderFront();
+    window =
+        makeTextWindow(frame, "Pomodeck Revela Beta", betaNoticeTextView(std::move(*text), frame),
+                       betaNoticeMinimumContentSize);
+    bringToFront(*window);
 }
 
 std::optional<platform::RichText> BetaNotice::loadBetaNoticeText() {
