@@ -87,14 +87,6 @@ std::string MenuEditorEntry::itemDragPreview() const {
     return item->displayTitle();
 }
 
-void MenuBranch::deleteAtOffsets(const std::set<std::size_t>& offsets) const {
-    model::ItemIDSet ids;
-    for (auto offset : offsets)
-        if (offset < items.size())
-            ids.insert(items[offset].id);
-    actions.store().removeItems(ids);
-}
-
 void MenuBranch::dropAtIndex(const std::vector<MenuEditorDrop>& drops, std::ptrdiff_t index) const {
     actions.dropItems(drops, {parent, index});
 }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -73,8 +72,6 @@ struct MenuBranch {
     std::optional<platform::Uuid> parent;
     std::span<const model::MenuItem> items;
 
-    // Removes the items at those positions of the level; the selection stays.
-    void deleteAtOffsets(const std::set<std::size_t>& offsets) const;
     // A drop into the gap before position index (the row count: after the last row).
     void dropAtIndex(const std::vector<model::MenuEditorDrop>& drops, std::ptrdiff_t index) const;
 };

@@ -200,18 +200,6 @@ TEST_F(MenuItemListTest, ADragStartRecordsTheItemAndShowsItsTitle) {
     EXPECT_EQ(entry.itemDragPreview(), "Tools");
 }
 
-TEST_F(MenuItemListTest, DeletingAtOffsetsRemovesThoseRowsAndKeepsTheSelection) {
-    auto a = item(MenuItemKind::sleep, "A");
-    auto b = item(MenuItemKind::restart, "B");
-    auto c = item(MenuItemKind::shutdown, "C");
-    open({a, b, c});
-    tab->state().setSelection(b.id);
-    settings::MenuBranch branch{tab->actions(), std::nullopt, store().items()};
-    branch.deleteAtOffsets({0, 1, 7});
-    EXPECT_EQ(titles(store().items()), (std::vector<std::string>{"C"}));
-    EXPECT_EQ(tab->state().selection(), b.id);
-}
-
 TEST_F(MenuItemListTest, ABranchDropsIntoTheGapOfItsLevel) {
     auto a = item(MenuItemKind::sleep, "A");
     auto tools = submenu("Tools", {item(MenuItemKind::restart, "T")});
