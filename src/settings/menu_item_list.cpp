@@ -25,7 +25,7 @@ bool MenuEditorRow::isTitleDimmed() const {
 std::optional<std::string> MenuEditorRow::shortcutText() const {
     if (!item->keyEquivalent)
         return std::nullopt;
-    return item->keyEquivalent->description();
+    return item->keyEquivalent->displayText();
 }
 
 std::optional<SettingsText> MenuEditorRow::shortcutHelp() const {

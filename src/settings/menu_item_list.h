@@ -30,7 +30,7 @@ struct MenuEditorRow {
     std::string title() const;
     // Kinds that no longer act (and unknown kinds) have a dimmed title.
     bool isTitleDimmed() const;
-    // The shortcut's glyph text, when the item has one.
+    // The shortcut as the user reads it, when the item has one.
     std::optional<std::string> shortcutText() const;
     // Shown in orange for a conflict, with a help tag that tells why.
     std::optional<SettingsText> shortcutHelp() const;

@@ -344,7 +344,7 @@ TEST_F(SettingsWindowTest, TheRecorderCatchesKeysWhileRecordingAndHandsThemOnWhe
     pump();
     ASSERT_TRUE(store->findItem(a.id)->keyEquivalent);
     EXPECT_EQ(store->findItem(a.id)->keyEquivalent->description(), "⌥⌘M");
-    EXPECT_EQ(recorder->recordButton()->text(), "⌥⌘M");
+    EXPECT_EQ(recorder->recordButton()->text(), "Alt+Super+M");
     EXPECT_TRUE(recorder->clearButton()->isVisible());
     EXPECT_FALSE(catcher->holdsKeyboard());
 
