@@ -3,6 +3,7 @@
 #include "menu/folder_listing.h"
 #include "menu/shortcuts_cache.h"
 #include "menu/system_locations.h"
+#include "model/kind_availability.h"
 #include "platform/input/event_modifiers.h"
 #include "platform/main_queue.h"
 #include "platform/system.h"
@@ -72,6 +73,9 @@ bool currentEventHoldsCommand() {
 }
 
 void performMenuItem(const model::MenuItem& item) {
+    // Its row is disabled: a hot key does nothing either.
+    if (model::missingPlaceReason(item.kind))
+        return;
     performKindAction(item);
 }
 
