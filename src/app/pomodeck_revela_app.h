@@ -35,7 +35,7 @@ public:
 
     const std::shared_ptr<shell::AppDelegate> delegate;
 
-    // The main menu: "Pomodeck Revela" with About, Settings… (⌘,) and Quit (⌘Q), then Help with
+    // The main menu: "Pomodeck Revela" with About, Settings… (Super+,) and Quit (Super+Q), then Help with
     // Report a Bug. Its rows send their actions to the program's commands.
     std::shared_ptr<platform::Menu> body() const;
     // Hands the delegate and the main menu to the application and finishes launching; the

@@ -7,7 +7,7 @@ namespace menu {
 std::optional<std::string> shortcutHint(const DynamicEntry& entry) {
     if (entry.isSeparator || !entry.hotkey)
         return std::nullopt;
-    return entry.hotkey->description();
+    return entry.hotkey->displayText();
 }
 
 double titleWidth(const platform::MenuRow& row, const platform::Font& font) {

@@ -16,7 +16,7 @@ namespace menu {
 // Between the widest title and the widest hint.
 inline constexpr double shortcutHintGap = 24;
 
-// The glyphs of the entry's shortcut; none for a separator or an entry without one.
+// The entry's shortcut as the user reads it; none for a separator or an entry without one.
 std::optional<std::string> shortcutHint(const DynamicEntry& entry);
 // The width of the row's text (its attributed title's when it has one) in the font.
 double titleWidth(const platform::MenuRow& row, const platform::Font& font);

@@ -1,6 +1,8 @@
 #include "model/key_equivalent.h"
 
 #include "model/hashing.h"
+#include "platform/input/event_modifiers.h"
+#include "platform/input/shortcut_text.h"
 #include "platform/text/text.h"
 
 namespace model {
@@ -38,6 +40,19 @@ std::string KeyEquivalentSpec::description() const {
     else
         text += key;
     return text;
+}
+
+std::string KeyEquivalentSpec::displayText() const {
+    namespace modifier = platform::event_modifier;
+    std::uint64_t mask = (control ? modifier::control : 0) | (option ? modifier::option : 0) |
+                         (shift ? modifier::shift : 0) | (noCommand ? 0 : modifier::command);
+    std::string key;
+    if (trigger.kind == Trigger::Case::named)
+        key = platform::text::lower(trigger.text) == "esc" ? "Esc"
+                                                           : platform::text::upper(trigger.text);
+    else
+        key = platform::keyEquivalentName(trigger.text);
+    return platform::shortcutText(mask, key);
 }
 
 const std::unordered_map<std::string, std::uint16_t>& namedKeyCodes() {

@@ -27,8 +27,12 @@ struct KeyEquivalentSpec {
     bool control = false;
     bool noCommand = false;
 
-    // The glyph text: ⌃ ⌥ ⇧ ⌘ in that order, then the key.
+    // The glyph text: ⌃ ⌥ ⇧ ⌘ in that order, then the key. The identity of a shortcut, by which
+    // two that collide are found; never shown.
     std::string description() const;
+    // The shortcut as the user reads it, in this desktop's notation ("Ctrl+Alt+Shift+Super+M",
+    // "F5", "Esc").
+    std::string displayText() const;
 
     friend bool operator==(const KeyEquivalentSpec& a, const KeyEquivalentSpec& b);
     std::size_t hash() const;

@@ -18,7 +18,8 @@ constexpr std::string_view markerEnd = "]*";
 enum class Modifier { command, option, control, shift };
 
 std::optional<Modifier> modifierWord(std::string_view lowered) {
-    if (lowered == "cmd" || lowered == "command")
+    // This desktop names the Command key Super (or Meta).
+    if (lowered == "cmd" || lowered == "command" || lowered == "super" || lowered == "meta")
         return Modifier::command;
     if (lowered == "opt" || lowered == "alt" || lowered == "option")
         return Modifier::option;

@@ -105,7 +105,7 @@ std::string HotkeyRecorder::displayText() const {
     if (isRecording())
         return "Press keys\u2026";
     auto shortcut = spec_.get();
-    return shortcut ? shortcut->description() : "None";
+    return shortcut ? shortcut->displayText() : "None";
 }
 
 } // namespace settings

@@ -60,7 +60,7 @@ public:
     void toggleRecording() const;
     // Clears the shortcut; recording goes on if it was on.
     void clearShortcut() const;
-    // "Press keys…" while recording, else "None" or the shortcut's glyph text.
+    // "Press keys…" while recording, else "None" or the shortcut as the user reads it.
     std::string displayText() const;
     bool showsClearButton() const { return spec_.get().has_value(); }
     HotkeyRecorderField field() const { return {spec_, isRecordingBinding()}; }

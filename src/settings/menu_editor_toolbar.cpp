@@ -26,7 +26,9 @@ std::string SelectedItemEditor::namePlaceholder() const {
 }
 
 std::optional<KeyEquivalentSpec> SelectedItemEditor::readShortcut() const {
-    return item.keyEquivalent;
+    // The store's item, not the copy: the recorder keeps its binding while the item changes.
+    const auto* found = store->findItem(item.id);
+    return found ? found->keyEquivalent : std::nullopt;
 }
 
 void SelectedItemEditor::writeShortcut(std::optional<KeyEquivalentSpec> shortcut) const {
@@ -34,15 +36,10 @@ void SelectedItemEditor::writeShortcut(std::optional<KeyEquivalentSpec> shortcut
 }
 
 Binding<std::optional<KeyEquivalentSpec>> SelectedItemEditor::shortcutBinding() const {
-    auto* owner = store;
-    auto id = item.id;
     return Binding<std::optional<KeyEquivalentSpec>>(
-        [owner, id]() -> std::optional<KeyEquivalentSpec> {
-            const auto* found = owner->findItem(id);
-            return found ? found->keyEquivalent : std::nullopt;
-        },
-        [owner, id](std::optional<KeyEquivalentSpec> shortcut) {
-            owner->setKeyEquivalent(id, std::move(shortcut));
+        [editor = *this] { return editor.readShortcut(); },
+        [editor = *this](std::optional<KeyEquivalentSpec> shortcut) {
+            editor.writeShortcut(std::move(shortcut));
         });
 }
 

@@ -23,10 +23,11 @@ struct SelectedItemEditor {
     // Saves the title at once (an empty text: no title).
     void writeName(std::string name) const;
     std::string namePlaceholder() const;
+    // The item's shortcut as the store has it now.
     std::optional<model::KeyEquivalentSpec> readShortcut() const;
     // Commits the shortcut (none clears it), so the hot keys are registered anew.
     void writeShortcut(std::optional<model::KeyEquivalentSpec> shortcut) const;
-    // The recorder's binding: the item's shortcut as the store has it now.
+    // The recorder's binding, on the two above.
     Binding<std::optional<model::KeyEquivalentSpec>> shortcutBinding() const;
     // The explanation of a kind that no longer acts, under the two rows.
     std::optional<std::string> explanation() const;

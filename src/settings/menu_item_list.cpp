@@ -25,7 +25,7 @@ bool MenuEditorRow::isTitleDimmed() const {
 std::optional<std::string> MenuEditorRow::shortcutText() const {
     if (!item->keyEquivalent)
         return std::nullopt;
-    return item->keyEquivalent->description();
+    return item->keyEquivalent->displayText();
 }
 
 std::optional<SettingsText> MenuEditorRow::shortcutHelp() const {
@@ -85,14 +85,6 @@ MenuItem MenuEditorEntry::itemDragPayload() const {
 
 std::string MenuEditorEntry::itemDragPreview() const {
     return item->displayTitle();
-}
-
-void MenuBranch::deleteAtOffsets(const std::set<std::size_t>& offsets) const {
-    model::ItemIDSet ids;
-    for (auto offset : offsets)
-        if (offset < items.size())
-            ids.insert(items[offset].id);
-    actions.store().removeItems(ids);
 }
 
 void MenuBranch::dropAtIndex(const std::vector<MenuEditorDrop>& drops, std::ptrdiff_t index) const {

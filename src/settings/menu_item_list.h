@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,7 +30,7 @@ struct MenuEditorRow {
     std::string title() const;
     // Kinds that no longer act (and unknown kinds) have a dimmed title.
     bool isTitleDimmed() const;
-    // The shortcut's glyph text, when the item has one.
+    // The shortcut as the user reads it, when the item has one.
     std::optional<std::string> shortcutText() const;
     // Shown in orange for a conflict, with a help tag that tells why.
     std::optional<SettingsText> shortcutHelp() const;
@@ -73,8 +72,6 @@ struct MenuBranch {
     std::optional<platform::Uuid> parent;
     std::span<const model::MenuItem> items;
 
-    // Removes the items at those positions of the level; the selection stays.
-    void deleteAtOffsets(const std::set<std::size_t>& offsets) const;
     // A drop into the gap before position index (the row count: after the last row).
     void dropAtIndex(const std::vector<model::MenuEditorDrop>& drops, std::ptrdiff_t index) const;
 };

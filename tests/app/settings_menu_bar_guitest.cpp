@@ -19,7 +19,8 @@
 
 namespace {
 
-// The menus of the bar and the text and shortcut of each action, a separator as "-".
+// The menus of the bar and the text of each action (the shortcut column after a tab) with the key
+// sequence that triggers it, a separator as "-".
 std::vector<std::string> described(QMenuBar& bar) {
     std::vector<std::string> lines;
     for (auto* top : bar.actions()) {
@@ -44,10 +45,10 @@ TEST(SettingsMenuBar, TheSettingsWindowShowsTheMainMenu) {
     auto* bar = qobject_cast<QMenuBar*>(window->layout()->menuBar());
     ASSERT_TRUE(bar);
     EXPECT_FALSE(bar->isNativeMenuBar());
-    EXPECT_THAT(described(*bar),
-                testing::ElementsAre("Pomodeck Revela:", "About Pomodeck Revela ", "-",
-                                     "Settings… Meta+,", "-", "Quit Pomodeck Revela Meta+Q",
-                                     "Help:", "Report a Bug "));
+    EXPECT_THAT(described(*bar), testing::ElementsAre("Pomodeck Revela:", "About Pomodeck Revela ",
+                                                      "-", "Settings…\tSuper+, Meta+,", "-",
+                                                      "Quit Pomodeck Revela\tSuper+Q Meta+Q",
+                                                      "Help:", "Report a Bug "));
     EXPECT_GT(window->sizeHint().height(), heightBefore);
 }
 

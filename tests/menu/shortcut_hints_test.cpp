@@ -60,8 +60,12 @@ TEST_F(ShortcutHintsTest, HintsAreTheShortcutsGlyphs) {
         std::optional<std::string> hint;
     };
     std::vector<Case> table{
-        {entry("a", shifted), "⇧⌘P"}, {entry("a", bare), "F5"},   {entry("a", named("esc")), "⌘⎋"},
-        {entry("a", all), "⌃⌥⇧⌘F12"}, {entry("a"), std::nullopt}, {separator, std::nullopt},
+        {entry("a", shifted), "Shift+Super+P"},
+        {entry("a", bare), "F5"},
+        {entry("a", named("esc")), "Super+Esc"},
+        {entry("a", all), "Ctrl+Alt+Shift+Super+F12"},
+        {entry("a"), std::nullopt},
+        {separator, std::nullopt},
     };
     for (auto& c : table)
         EXPECT_EQ(menu::shortcutHint(c.entry), c.hint);
@@ -84,12 +88,13 @@ TEST_F(ShortcutHintsTest, HintsEndInOneColumnAfterTheWidestTitle) {
                                       separator, entry("Untouched longest title")};
     auto rows = rowsFor(entries);
     menu::layoutShortcutHints(entries, rows);
-    double tab = width("Untouched longest title") + 24 + width("⌃⌥⇧⌘F12");
-    EXPECT_EQ(tab, 23 * 7 + 24 + 7 * 7);
+    double tab = width("Untouched longest title") + 24 + width("Ctrl+Alt+Shift+Super+F12");
+    EXPECT_EQ(tab, 23 * 7 + 24 + 24 * 7);
     auto font = platform::fonts().menuFont(0);
-    EXPECT_EQ(rows[0]->attributedTitle(), (platform::AttributedTitle{"Archive\t⌘A", font, tab}));
+    EXPECT_EQ(rows[0]->attributedTitle(),
+              (platform::AttributedTitle{"Archive\tSuper+A", font, tab}));
     EXPECT_EQ(rows[1]->attributedTitle(),
-              (platform::AttributedTitle{"Deploy all\t⌃⌥⇧⌘F12", font, tab}));
+              (platform::AttributedTitle{"Deploy all\tCtrl+Alt+Shift+Super+F12", font, tab}));
     EXPECT_EQ(rows[2]->attributedTitle(), std::nullopt);
     EXPECT_EQ(rows[3]->attributedTitle(), std::nullopt);
     EXPECT_EQ(rows[0]->title(), "Archive");
@@ -102,7 +107,7 @@ TEST_F(ShortcutHintsTest, ANoteKeepsItsItalicsAndAnEmptyTitleStaysAsItIs) {
                                                MenuRow::make("")};
     menu::layoutShortcutHints(entries, rows);
     ASSERT_TRUE(rows[0]->attributedTitle());
-    EXPECT_EQ(rows[0]->attributedTitle()->text, "Unavailable\t⌘U");
+    EXPECT_EQ(rows[0]->attributedTitle()->text, "Unavailable\tSuper+U");
     EXPECT_TRUE(rows[0]->attributedTitle()->font.italic);
     EXPECT_EQ(rows[1]->attributedTitle(), std::nullopt);
 }
@@ -111,6 +116,6 @@ TEST_F(ShortcutHintsTest, RowsAndEntriesArePairedAsFarAsBothGo) {
     std::vector<DynamicEntry> entries{entry("One", character("o")), entry("Two", character("t"))};
     auto rows = rowsFor({entry("One")});
     menu::layoutShortcutHints(entries, rows);
-    EXPECT_EQ(rows[0]->attributedTitle()->text, "One\t⌘O");
-    EXPECT_EQ(rows[0]->attributedTitle()->rightTabStop, width("One") + 24 + width("⌘O"));
+    EXPECT_EQ(rows[0]->attributedTitle()->text, "One\tSuper+O");
+    EXPECT_EQ(rows[0]->attributedTitle()->rightTabStop, width("One") + 24 + width("Super+O"));
 }

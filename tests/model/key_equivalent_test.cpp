@@ -31,6 +31,26 @@ TEST(KeyEquivalentSpec, GlyphText) {
         EXPECT_EQ(row.keySpec.description(), row.glyphs);
 }
 
+TEST(KeyEquivalentSpec, DisplayTextInTheDesktopsNotation) {
+    struct Row {
+        KeyEquivalentSpec keySpec;
+        const char* text;
+    };
+    for (auto& row : std::initializer_list<Row>{
+             {keySpec(Trigger::character("K"), false, true, false, false), "Alt+Super+K"},
+             {keySpec(Trigger::character("m"), true, true, true, false), "Ctrl+Alt+Shift+Super+M"},
+             {keySpec(Trigger::named("f5"), false, false, false, true), "F5"},
+             {keySpec(Trigger::named("F12"), true, false, false, false), "Shift+Super+F12"},
+             {keySpec(Trigger::named("esc"), false, false, true, true), "Ctrl+Esc"},
+             {keySpec(Trigger::named("ESC"), false, false, false, false), "Super+Esc"},
+             {keySpec(Trigger::character(","), false, false, false, false), "Super+,"},
+             {keySpec(Trigger::character("\u00df"), false, false, false, false), "Super+SS"},
+             {keySpec(Trigger::character("esc"), false, false, false, false), "Super+ESC"},
+             {keySpec(Trigger::character("\r"), false, false, true, true), "Ctrl+Return"},
+         })
+        EXPECT_EQ(row.keySpec.displayText(), row.text);
+}
+
 TEST(KeyEquivalentSpec, EqualityComparesEveryField) {
     auto base = keySpec(Trigger::character("K"), false, false, false, false);
     EXPECT_EQ(base, keySpec(Trigger::character("K"), false, false, false, false));

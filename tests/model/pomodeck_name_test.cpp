@@ -102,6 +102,10 @@ TEST(PomodeckName, KeyTexts) {
              {" command \t+\tAlt+ ctrl +sh+ z ", "⌃⌥⇧⌘Z"},
              {"cntl+esc", "⌃⎋"},
              {"cmd+cmd+k", "⌘K"}, // a repeated modifier changes nothing
+             {"super+k", "⌘K"},   // this desktop's names for the Command key
+             {"Meta+Shift+k", "⇧⌘K"},
+             {"super+meta+cmd+alt+k", "⌥⌘K"},
+             {"win+k", "none"}, // not a modifier word: two keys
              {"option+f16", "none"},
              {"cmd+ß", "⌘SS"},                       // the sharp s upper-cases to two letters
              {"cmd+opt+👍🏽", "⌥⌘👍🏽"}, // an emoji key is one character

@@ -162,7 +162,7 @@ TEST_F(RecorderStateTest, RecordingTakesOneShortcutAndEscapeCancels) {
     // The binding was written while recording was still on.
     EXPECT_EQ(recordingAtWrite, std::vector<bool>{true});
     EXPECT_FALSE(recorder.isRecording());
-    EXPECT_EQ(recorder.displayText(), "⌥⌘K");
+    EXPECT_EQ(recorder.displayText(), "Alt+Super+K");
     EXPECT_TRUE(recorder.showsClearButton());
 
     recorder.toggleRecording();
@@ -184,7 +184,7 @@ TEST_F(RecorderStateTest, ClickingAgainStopsAndClearingKeepsRecording) {
     recorder.toggleRecording();
     recorder.toggleRecording();
     EXPECT_FALSE(recorder.isRecording());
-    EXPECT_EQ(recorder.displayText(), "⌘K");
+    EXPECT_EQ(recorder.displayText(), "Super+K");
 
     recorder.toggleRecording();
     recorder.clearShortcut();

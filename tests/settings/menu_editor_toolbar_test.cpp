@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <set>
@@ -34,6 +35,13 @@ protected:
         openStore({a, tools, c});
         tab = std::make_unique<MenuEditorTab>(store());
         palette = std::make_unique<LibraryPalette>(tab->actions());
+    }
+    void SetUp() override {
+        // The palette's templates are read from the resource folder.
+        const char* resources = std::getenv("REVELA_RESOURCES");
+        ASSERT_FALSE(palette->entries().empty())
+            << "the palette has no entries: REVELA_RESOURCES (" << (resources ? resources : "unset")
+            << ") names no resource folder with Library.plist";
     }
     MenuEditorToolbar toolbar() { return {tab->actions()}; }
     settings::MenuEditorState& state() { return tab->state(); }

@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(MenuItemListTest, ARowShowsItsShortcutAndWhyItWasNotRegistered) {
-    // ⌘S is held elsewhere, ⌥⌘S is taken twice, ⌘ß has no key on the US layout.
+    // Super+S is held elsewhere, Alt+Super+S is taken twice, Super+ß has no key on the US layout.
     sim().get<platform::sim::SimHotKeys>().refuse(1, platform::hot_key_modifier::command);
     auto held = item(MenuItemKind::sleep, "Held");
     held.keyEquivalent = shortcut("s");
@@ -69,13 +69,13 @@ TEST_F(MenuItemListTest, ARowShowsItsShortcutAndWhyItWasNotRegistered) {
     };
     const std::string other = "Another app already uses this combination.";
     std::vector<Case> cases{
-        {&held, "⌘S", Reason::refused, other},
-        {&first, "⌥⌘S", std::nullopt, std::nullopt},
-        {&second, "⌥⌘S", Reason::taken, other},
-        {&keyless, "⌘SS", Reason::noKey,
+        {&held, "Super+S", Reason::refused, other},
+        {&first, "Alt+Super+S", std::nullopt, std::nullopt},
+        {&second, "Alt+Super+S", Reason::taken, other},
+        {&keyless, "Super+SS", Reason::noKey,
          "No key types this shortcut on the current keyboard layout."},
         {&plain, std::nullopt, std::nullopt, std::nullopt},
-        {&working, "⌘F5", std::nullopt, std::nullopt},
+        {&working, "Super+F5", std::nullopt, std::nullopt},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.item->displayTitle());
@@ -198,18 +198,6 @@ TEST_F(MenuItemListTest, ADragStartRecordsTheItemAndShowsItsTitle) {
     EXPECT_EQ(payload, tools);
     EXPECT_EQ(tab->state().dragged(), tools);
     EXPECT_EQ(entry.itemDragPreview(), "Tools");
-}
-
-TEST_F(MenuItemListTest, DeletingAtOffsetsRemovesThoseRowsAndKeepsTheSelection) {
-    auto a = item(MenuItemKind::sleep, "A");
-    auto b = item(MenuItemKind::restart, "B");
-    auto c = item(MenuItemKind::shutdown, "C");
-    open({a, b, c});
-    tab->state().setSelection(b.id);
-    settings::MenuBranch branch{tab->actions(), std::nullopt, store().items()};
-    branch.deleteAtOffsets({0, 1, 7});
-    EXPECT_EQ(titles(store().items()), (std::vector<std::string>{"C"}));
-    EXPECT_EQ(tab->state().selection(), b.id);
 }
 
 TEST_F(MenuItemListTest, ABranchDropsIntoTheGapOfItsLevel) {

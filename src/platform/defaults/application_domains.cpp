@@ -1,7 +1,6 @@
 #include "platform/defaults/application_domains.h"
 
-#include <fstream>
-#include <iterator>
+#include "platform/files/file_contents.h"
 
 namespace platform {
 
@@ -20,11 +19,12 @@ bool isPlainBundleIdentifier(std::string_view identifier) {
 PlistValue::Dictionary ApplicationDomains::read(std::string_view bundleIdentifier) const {
     if (folder_.empty() || !isPlainBundleIdentifier(bundleIdentifier))
         return {};
-    std::ifstream in(folder_ / (std::string(bundleIdentifier) + ".plist"), std::ios::binary);
-    if (!in)
+    constexpr std::size_t maximumFileSize = 64u << 20;
+    auto bytes = readSmallRegularFile(
+        (folder_ / (std::string(bundleIdentifier) + ".plist")).string(), maximumFileSize);
+    if (!bytes)
         return {};
-    const std::string bytes(std::istreambuf_iterator<char>(in), {});
-    auto value = readPropertyList(bytes);
+    auto value = readPropertyList(*bytes);
     if (!value || !value->asDictionary())
         return {};
     return std::move(*value->asDictionary());

@@ -1,21 +1,27 @@
 #include "platform/defaults/file_defaults_domain.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdio.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/files/file_contents.h"
+#include "platform/log.h"
 
 namespace platform {
 
 namespace {
 
 // Renames the file to "<name>.unreadable", or "<name>.unreadable.2" and on when that is taken;
-// never over another file.
-void keepAside(const std::filesystem::path& path) {
+// never over another file. Gives the name it took.
+std::expected<std::filesystem::path, int> keepAside(const std::filesystem::path& path) {
     constexpr int attempts = 10'000;
     for (int number = 1; number <= attempts; ++number) {
         auto aside = path;
@@ -23,17 +29,66 @@ void keepAside(const std::filesystem::path& path) {
         if (number > 1)
             aside += "." + std::to_string(number);
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-            return;
+            return aside;
         if (errno == EINVAL) {
             // A file system that cannot rename without replacing: a new link cannot replace.
             if (::link(path.c_str(), aside.c_str()) == 0) {
                 ::unlink(path.c_str());
-                return;
+                return aside;
             }
         }
         if (errno != EEXIST)
-            return;
+            return std::unexpected(errno);
     }
+    return std::unexpected(EEXIST);
+}
+
+// The temporaries of a write are ".<name>.XXXXXX", six letters or digits.
+bool isTemporaryName(std::string_view candidate, std::string_view prefix) {
+    if (candidate.size() != prefix.size() + 6 || !candidate.starts_with(prefix))
+        return false;
+    for (char c : candidate.substr(prefix.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// Removes the temporaries that ended writes left beside the file: a write that is still going
+// on holds a lock on its temporary, so a temporary that can be locked has no writer.
+void removeStaleTemporaries(const std::filesystem::path& folder, const std::string& prefix) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;
+    const int folderFd = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!isTemporaryName(entry->d_name, prefix))
+            continue;
+        const int fd =
+            ::openat(folderFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folderFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
+
+void logSettingsFile(const std::filesystem::path& path, const std::string& what) {
+    log("Pomodeck Revela: the settings file " + path.string() + " " + what);
+}
+
+// Sets a file that cannot be read aside, so that the next write loses nothing, and says so.
+void setAside(const std::filesystem::path& path, const std::string& reason) {
+    auto aside = keepAside(path);
+    if (aside)
+        logSettingsFile(path, reason + "; it is kept as " + aside->string() +
+                                  " and the settings start from their defaults");
+    else
+        logSettingsFile(path, reason + " and could not be kept aside (" +
+                                  std::strerror(aside.error()) +
+                                  "); the settings start from their defaults");
 }
 
 } // namespace
@@ -42,20 +97,38 @@ FileDefaultsDomain::FileDefaultsDomain(std::filesystem::path path, WriteAll writ
     : path_(std::move(path)), writeAll_(writeAll ? std::move(writeAll) : writeAllToFile) {}
 
 PlistValue FileDefaultsDomain::read() {
-    std::error_code error;
-    if (!std::filesystem::exists(path_, error))
+    using Reason = RegularFileRefusal::Reason;
+    auto bytes = readRegularFile(path_.string(), maximumFileSize);
+    if (!bytes) {
+        const auto& refusal = bytes.error();
+        const std::string reason = refusal.description(maximumFileSize);
+        switch (refusal.reason) {
+        case Reason::missing:
+            break; // nothing stored yet
+        case Reason::folder:
+        case Reason::notRegular:
+            // Nothing in it to keep; a write would fail on a folder and replace anything else.
+            logSettingsFile(path_, reason + "; the settings start from their defaults");
+            break;
+        case Reason::tooLarge:
+        case Reason::unreadable: {
+            // A file that cannot be read now may hold the user's settings still.
+            std::error_code error;
+            if (refusal.reason == Reason::tooLarge ||
+                std::filesystem::is_regular_file(path_, error))
+                setAside(path_, reason);
+            else
+                logSettingsFile(path_, reason + "; the settings start from their defaults");
+            break;
+        }
+        }
         return PlistValue::dictionary();
-    std::ifstream in(path_, std::ios::binary);
-    std::string bytes;
-    if (in)
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    std::expected<PlistValue, Failure> value = std::unexpected(Failure{});
-    if (in && !in.bad())
-        value = readPropertyList(bytes);
+    }
+    auto value = readPropertyList(*bytes);
     if (!value || !value->asDictionary()) {
         // The domain reads as empty, and the next write would replace the file: keep what it
         // held beside it, so that nothing is lost.
-        keepAside(path_);
+        setAside(path_, "is not a readable property list");
         return PlistValue::dictionary();
     }
     return std::move(*value);
@@ -88,12 +161,17 @@ std::expected<void, Failure> FileDefaultsDomain::write(const PlistValue& diction
     if (error)
         return std::unexpected(Failure::posix(error.value(), context));
 
-    std::string name = ".";
-    name.append(path_.filename().string()).append(".XXXXXX");
-    std::string temporary = (folder / name).string();
+    const std::string prefix = "." + path_.filename().string() + ".";
+    if (!cleanedTemporaries_) {
+        removeStaleTemporaries(folder, prefix);
+        cleanedTemporaries_ = true;
+    }
+    std::string temporary = (folder / (prefix + "XXXXXX")).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return std::unexpected(Failure::posix(errno, context));
+    // Held until the file is closed: the mark of a write in progress.
+    ::flock(fd, LOCK_EX);
     auto fail = [&](Failure failure) -> std::expected<void, Failure> {
         ::unlink(temporary.c_str());
         return std::unexpected(std::move(failure));

@@ -54,42 +54,73 @@ std::expected<std::vector<std::uint8_t>, Failure> readFileContents(const Url& fi
     return bytes;
 }
 
-std::optional<std::string> readSmallRegularFile(const std::string& path, std::size_t maxBytes) {
+std::string RegularFileRefusal::description(std::size_t maxBytes) const {
+    switch (reason) {
+    case Reason::missing:
+        return "does not exist";
+    case Reason::folder:
+        return "is a folder";
+    case Reason::notRegular:
+        return "is not a plain file";
+    case Reason::tooLarge:
+        if (maxBytes % (1u << 20) == 0)
+            return "is larger than " + std::to_string(maxBytes >> 20) + " MiB";
+        return "is larger than " + std::to_string(maxBytes) + " bytes";
+    case Reason::unreadable:
+        break;
+    }
+    return std::string("could not be read (") + std::strerror(error) + ")";
+}
+
+std::expected<std::string, RegularFileRefusal> readRegularFile(const std::string& path,
+                                                               std::size_t maxBytes) {
+    using Reason = RegularFileRefusal::Reason;
     // Non-blocking, so that a pipe standing where the file should be cannot stall the open.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
+    if (fd < 0) {
+        const int error = errno;
+        return std::unexpected(
+            RegularFileRefusal{error == ENOENT ? Reason::missing : Reason::unreadable, error});
+    }
+    auto refuse = [fd](Reason reason, int error = 0) {
+        ::close(fd);
+        return std::unexpected(RegularFileRefusal{reason, error});
+    };
     struct stat info;
-    std::optional<std::string> contents;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uintmax_t>(info.st_size) <= maxBytes) {
-        std::string bytes;
-        // Room for the size the file had when opened: it is copied once as it is read.
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-        char buffer[65536];
-        bool failed = false;
-        for (;;) {
-            ssize_t count = ::read(fd, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0) {
-                failed = true;
-                break;
-            }
-            if (count == 0)
-                break;
-            bytes.append(buffer, static_cast<std::size_t>(count));
-            // A file that grew while it was read.
-            if (bytes.size() > maxBytes) {
-                failed = true;
-                break;
-            }
-        }
-        if (!failed)
-            contents = std::move(bytes);
+    if (fstat(fd, &info) != 0)
+        return refuse(Reason::unreadable, errno);
+    if (S_ISDIR(info.st_mode))
+        return refuse(Reason::folder);
+    if (!S_ISREG(info.st_mode))
+        return refuse(Reason::notRegular);
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
+        return refuse(Reason::tooLarge);
+    std::string bytes;
+    // Room for the size the file had when opened: it is copied once as it is read.
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return refuse(Reason::unreadable, errno);
+        if (count == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+        // A file that grew while it was read.
+        if (bytes.size() > maxBytes)
+            return refuse(Reason::tooLarge);
     }
     ::close(fd);
-    return contents;
+    return bytes;
+}
+
+std::optional<std::string> readSmallRegularFile(const std::string& path, std::size_t maxBytes) {
+    auto contents = readRegularFile(path, maxBytes);
+    if (!contents)
+        return std::nullopt;
+    return std::move(*contents);
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/input/event_modifiers.h"
+#include "platform/input/shortcut_text.h"
 
 namespace platform::linux_desktop {
 
@@ -35,7 +36,13 @@ void addRows(QMenu* qmenu, const Menu& menu, const std::shared_ptr<Menu>& keep) 
             qmenu->addSeparator();
             continue;
         }
-        auto* action = qmenu->addAction(QString::fromStdString(row->displayedText()));
+        // With a tab in its text Qt leaves the shortcut column to it, so the key sequence only
+        // triggers the row and the column reads as in every other menu.
+        auto text = QString::fromStdString(row->displayedText());
+        auto shortcut = keyEquivalentText(row->keyEquivalent(), row->keyEquivalentModifierMask());
+        if (!shortcut.empty())
+            text += '\t' + QString::fromStdString(shortcut);
+        auto* action = qmenu->addAction(text);
         action->setShortcut(shortcutOf(*row));
         action->setEnabled(row->isEnabled());
         QObject::connect(action, &QAction::triggered, qmenu,

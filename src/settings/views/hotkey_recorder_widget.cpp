@@ -73,6 +73,14 @@ void RecorderKeyCatcher::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+bool RecorderKeyCatcher::focusNextPrevChild(bool next) {
+    // While recording, Tab and Shift-Tab are keys like any other (and ignored): the focus stays,
+    // so the key that ends the recording does not press the button Tab would have moved to.
+    if (view.isRecording)
+        return false;
+    return QWidget::focusNextPrevChild(next);
+}
+
 HotkeyRecorderWidget::HotkeyRecorderWidget(QWidget* parent)
     : QWidget(parent), record_(new QPushButton(this)), clear_(new QPushButton(this)),
       catcher_(new RecorderKeyCatcher(this)) {

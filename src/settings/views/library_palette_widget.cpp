@@ -153,11 +153,14 @@ LibraryPaletteList::LibraryPaletteList(LibraryPalette& palette, MenuEditorAction
     // The templates always overflow the fixed window: a scroll bar there from the start spares
     // the rows a second measuring when it would appear.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                const auto* found = model_->entry(current);
-                palette_.setSelection(found ? std::optional<std::string>(found->id) : std::nullopt);
-            });
+    // Only a selected row is the palette's choice, never the row that merely has the focus.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const model::LibraryEntry* found = nullptr;
+        for (const auto& index : selectionModel()->selectedIndexes())
+            if ((found = model_->entry(index)))
+                break;
+        palette_.setSelection(found ? std::optional<std::string>(found->id) : std::nullopt);
+    });
 }
 
 void LibraryPaletteList::startDrag(Qt::DropActions) {

@@ -17,7 +17,9 @@ struct OutlineModel::Node {
     int row = 0;
     // The positions from the top level down to this node's item; empty for the root.
     std::vector<int> path;
-    bool isEmptyRow = false;
+    // For a level's empty row: the point that drops on it use.
+    std::optional<model::MenuInsertionPoint> emptyRowPoint;
+    bool isEmptyRow() const { return emptyRowPoint.has_value(); }
     bool built = false;
     std::vector<std::unique_ptr<Node>> children;
 };
@@ -34,7 +36,7 @@ void OutlineModel::reload() {
 }
 
 const MenuItem* OutlineModel::itemOf(const Node& node) const {
-    if (node.isEmptyRow || node.path.empty())
+    if (node.isEmptyRow() || node.path.empty())
         return nullptr;
     const auto* level = &actions_.store().items();
     const MenuItem* found = nullptr;
@@ -52,28 +54,33 @@ void OutlineModel::build(Node& node) const {
         return;
     node.built = true;
     std::size_t count = 0;
-    bool takesEmptyRow = false;
-    if (node.path.empty() && !node.isEmptyRow) {
-        count = actions_.store().items().size();
-        takesEmptyRow = count == 0;
+    std::optional<model::MenuInsertionPoint> emptyRowPoint;
+    if (&node == root_.get()) {
+        MenuItemList list{actions_};
+        if (auto branch = list.topLevel())
+            count = branch->items.size();
+        else
+            emptyRowPoint = list.emptyRow().point;
     } else if (const auto* item = itemOf(node)) {
+        MenuEditorEntry entry{actions_, item};
         count = item->children.size();
-        takesEmptyRow = count == 0 && MenuEditorEntry{actions_, item}.isDisclosure();
+        emptyRowPoint = entry.emptyContentPoint();
     }
-    auto add = [&](int row, bool emptyRow) {
+    auto add = [&](int row, std::optional<model::MenuInsertionPoint> emptyRow) {
         auto child = std::make_unique<Node>();
         child->parent = &node;
         child->row = row;
-        child->isEmptyRow = emptyRow;
         child->path = node.path;
-        if (!emptyRow)
+        if (emptyRow)
+            child->emptyRowPoint = emptyRow;
+        else
             child->path.push_back(row);
         node.children.push_back(std::move(child));
     };
-    if (takesEmptyRow)
-        add(0, true);
+    if (emptyRowPoint)
+        add(0, emptyRowPoint);
     for (std::size_t i = 0; i < count; ++i)
-        add(static_cast<int>(i), false);
+        add(static_cast<int>(i), std::nullopt);
 }
 
 OutlineModel::Node* OutlineModel::node(const QModelIndex& index) const {
@@ -123,7 +130,7 @@ bool OutlineModel::hasChildren(const QModelIndex& parent) const {
 QVariant OutlineModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || role != Qt::DisplayRole)
         return {};
-    if (node(index)->isEmptyRow)
+    if (node(index)->isEmptyRow())
         return shown(EmptyListRow::placeholderText());
     if (const auto* item = itemOf(*node(index)))
         return fromStd(item->displayTitle());
@@ -133,7 +140,7 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const {
 Qt::ItemFlags OutlineModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    if (node(index)->isEmptyRow)
+    if (node(index)->isEmptyRow())
         return Qt::ItemIsEnabled | Qt::ItemIsDropEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
 }
@@ -202,7 +209,11 @@ bool OutlineModel::dropMimeData(const QMimeData* data, Qt::DropAction, int row, 
     }
     auto level = actions_.store().childrenOf(parentID);
     if (level.empty()) {
-        EmptyListRow{actions_, {parentID, 0}}.dropOnPlaceholder(drops());
+        // The level shows only its empty row, which takes the drop.
+        auto point = emptyRowPoint(index(0, 0, parent));
+        if (!point)
+            return false;
+        EmptyListRow{actions_, *point}.dropOnPlaceholder(drops());
         return true;
     }
     MenuBranch{actions_, parentID, level}.dropAtIndex(
@@ -215,20 +226,12 @@ const MenuItem* OutlineModel::item(const QModelIndex& index) const {
 }
 
 bool OutlineModel::isEmptyRow(const QModelIndex& index) const {
-    return index.isValid() && node(index)->isEmptyRow;
+    return index.isValid() && node(index)->isEmptyRow();
 }
 
 std::optional<model::MenuInsertionPoint>
 OutlineModel::emptyRowPoint(const QModelIndex& index) const {
-    if (!isEmptyRow(index))
-        return std::nullopt;
-    auto* parentNode = node(index)->parent;
-    if (parentNode == root_.get())
-        return model::MenuInsertionPoint{std::nullopt, 0};
-    const auto* parentItem = itemOf(*parentNode);
-    if (!parentItem)
-        return std::nullopt;
-    return model::MenuInsertionPoint{parentItem->id, 0};
+    return index.isValid() ? node(index)->emptyRowPoint : std::nullopt;
 }
 
 std::optional<MenuEditorEntry> OutlineModel::entry(const QModelIndex& index) const {

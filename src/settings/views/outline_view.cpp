@@ -218,17 +218,20 @@ void OutlineView::reloadFromStore() {
     followState();
 }
 
+std::optional<platform::Uuid> OutlineView::selectedID() const {
+    for (const auto& index : selectionModel()->selectedIndexes())
+        if (const auto* found = model_->item(index))
+            return found->id;
+    return std::nullopt;
+}
+
 void OutlineView::followState() {
     syncing_ = true;
     const auto& state = actions_.state();
-    const auto* current = model_->item(currentIndex());
-    std::optional<platform::Uuid> shownID =
-        current ? std::optional<platform::Uuid>(current->id) : std::nullopt;
-    if (state.selection() != shownID ||
-        (shownID && !selectionModel()->isSelected(currentIndex()))) {
+    if (state.selection() != selectedID()) {
         auto index = state.selection() ? model_->indexFor(*state.selection()) : QModelIndex();
         if (index.isValid()) {
-            setCurrentIndex(index);
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
             scrollTo(index);
         } else {
             selectionModel()->clear();
@@ -241,12 +244,14 @@ void OutlineView::followState() {
     viewport()->update();
 }
 
-void OutlineView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTreeView::currentChanged(current, previous);
-    if (syncing_)
-        return;
-    const auto* found = model_->item(current);
-    actions_.state().setSelection(found ? std::optional<platform::Uuid>(found->id) : std::nullopt);
+void OutlineView::selectionChanged(const QItemSelection& selected,
+                                   const QItemSelection& deselected) {
+    QTreeView::selectionChanged(selected, deselected);
+    // The row under the keyboard focus is not a choice: Qt makes the first row current when the
+    // list gains the focus without a click. Only the selection, which clicks and the keys that
+    // move the highlight change, is the tab's.
+    if (!syncing_)
+        actions_.state().setSelection(selectedID());
 }
 
 void OutlineView::startDrag(Qt::DropActions) {

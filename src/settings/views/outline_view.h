@@ -59,11 +59,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
 private:
     void reloadFromStore();
     void followState();
+    // The item of the selected row, when one is selected.
+    std::optional<platform::Uuid> selectedID() const;
     void enterSubmenu(std::optional<platform::Uuid> submenu);
     bool takesDrag(const QMimeData* data) const;
     QRect gapLine(const OutlineDropTarget& target) const;

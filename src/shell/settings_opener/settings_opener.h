@@ -8,7 +8,7 @@
 namespace shell {
 
 // Brings the settings window forward: activates the program, then sends the action of its main
-// menu's Settings command (⌘,) as if the user had chosen it. Nothing more without one. Main
+// menu's Settings command (Super+,) as if the user had chosen it. Nothing more without one. Main
 // thread.
 void openSettings();
 // The main menu's Settings command: the first row of its menus (one level deep) whose key

@@ -1,9 +1,16 @@
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/defaults/file_defaults_domain.h"
+#include "platform/sim/sim_log.h"
+#include "support/sim_test.h"
 #include "support/temp_dir.h"
 
 using platform::FileDefaultsDomain;
@@ -28,7 +35,20 @@ PlistValue domain(std::int64_t count) {
     return PlistValue::dictionary({{"LaunchCount", PlistValue::integer(count)}});
 }
 
-TEST(FileDefaultsDomain, WritesABinaryPropertyListThatReadsBack) {
+class FileDefaultsDomainTest : public SimTest {
+protected:
+    std::vector<std::string>& logLines() { return sim().get<platform::sim::SimLog>().lines; }
+    // The one log line, which must name the file.
+    std::string loggedLine(const std::filesystem::path& path) {
+        EXPECT_EQ(logLines().size(), 1u);
+        if (logLines().empty())
+            return {};
+        EXPECT_NE(logLines().back().find(path.string()), std::string::npos) << logLines().back();
+        return logLines().back();
+    }
+};
+
+TEST_F(FileDefaultsDomainTest, WritesABinaryPropertyListThatReadsBack) {
     TempDir folder;
     const auto path = folder.path() / "new folder" / "com.example.App.plist";
     FileDefaultsDomain file(path);
@@ -39,7 +59,7 @@ TEST(FileDefaultsDomain, WritesABinaryPropertyListThatReadsBack) {
     EXPECT_EQ(fileNames(path.parent_path()), std::vector<std::string>{"com.example.App.plist"});
 }
 
-TEST(FileDefaultsDomain, AWriteFailingMidwayLeavesThePreviousFile) {
+TEST_F(FileDefaultsDomainTest, AWriteFailingMidwayLeavesThePreviousFile) {
     TempDir folder;
     const auto path = folder.path() / "com.example.App.plist";
     ASSERT_TRUE(FileDefaultsDomain(path).write(domain(1)));
@@ -63,7 +83,7 @@ TEST(FileDefaultsDomain, AWriteFailingMidwayLeavesThePreviousFile) {
         << "the temporary file is removed";
 }
 
-TEST(FileDefaultsDomain, ReportsARenameThatCannotReplaceTheTarget) {
+TEST_F(FileDefaultsDomainTest, ReportsARenameThatCannotReplaceTheTarget) {
     TempDir folder;
     const auto path = folder.mkdir("com.example.App.plist"); // a folder where the file should be
     folder.write("com.example.App.plist/inside", "kept");
@@ -74,7 +94,7 @@ TEST(FileDefaultsDomain, ReportsARenameThatCannotReplaceTheTarget) {
     EXPECT_EQ(fileNames(folder.path()), std::vector<std::string>{"com.example.App.plist"});
 }
 
-TEST(FileDefaultsDomain, ReportsAFolderThatCannotBeMade) {
+TEST_F(FileDefaultsDomainTest, ReportsAFolderThatCannotBeMade) {
     TempDir folder;
     folder.write("blocker", "a file");
     auto result = FileDefaultsDomain(folder.path() / "blocker" / "App.plist").write(domain(1));
@@ -82,7 +102,7 @@ TEST(FileDefaultsDomain, ReportsAFolderThatCannotBeMade) {
     EXPECT_EQ(result.error().domain, platform::posixErrorDomain);
 }
 
-TEST(FileDefaultsDomain, AValueThatCannotBeEncodedLeavesThePreviousFile) {
+TEST_F(FileDefaultsDomainTest, AValueThatCannotBeEncodedLeavesThePreviousFile) {
     TempDir folder;
     const auto path = folder.path() / "App.plist";
     FileDefaultsDomain file(path);
@@ -94,7 +114,7 @@ TEST(FileDefaultsDomain, AValueThatCannotBeEncodedLeavesThePreviousFile) {
     EXPECT_EQ(file.read(), domain(1));
 }
 
-TEST(FileDefaultsDomain, ReadsUnreadableOrForeignContentAsEmpty) {
+TEST_F(FileDefaultsDomainTest, ReadsUnreadableOrForeignContentAsEmpty) {
     TempDir folder;
     for (std::string_view content :
          {std::string_view("not a property list"), std::string_view("bplist00 truncated"),
@@ -108,7 +128,7 @@ TEST(FileDefaultsDomain, ReadsUnreadableOrForeignContentAsEmpty) {
               PlistValue::dictionary({{"A", PlistValue::integer(3)}}));
 }
 
-TEST(FileDefaultsDomain, KeepsUnreadableContentAsideSoTheNextWriteLosesNothing) {
+TEST_F(FileDefaultsDomainTest, KeepsUnreadableContentAsideSoTheNextWriteLosesNothing) {
     TempDir folder;
     const auto path = folder.write("App.plist", "not a property list");
     FileDefaultsDomain file(path);
@@ -119,9 +139,11 @@ TEST(FileDefaultsDomain, KeepsUnreadableContentAsideSoTheNextWriteLosesNothing) 
     // A file that reads well is left where it is.
     EXPECT_EQ(fileNames(folder.path()),
               (std::vector<std::string>{"App.plist", "App.plist.unreadable"}));
+    // The log says where the old file went.
+    EXPECT_NE(loggedLine(path).find(path.string() + ".unreadable"), std::string::npos);
 }
 
-TEST(FileDefaultsDomain, KeepsEveryUnreadableFileNumberedWhenTheNameIsTaken) {
+TEST_F(FileDefaultsDomainTest, KeepsEveryUnreadableFileNumberedWhenTheNameIsTaken) {
     TempDir folder;
     const auto path = folder.path() / "App.plist";
     for (const char* content : {"first", "second", "third"}) {
@@ -134,6 +156,124 @@ TEST(FileDefaultsDomain, KeepsEveryUnreadableFileNumberedWhenTheNameIsTaken) {
     EXPECT_EQ(contents(folder.path() / "App.plist.unreadable.2"), "second");
     EXPECT_EQ(contents(folder.path() / "App.plist.unreadable.3"), "third");
     EXPECT_EQ(FileDefaultsDomain(path).read(), domain(1));
+}
+
+// Reads the domain on another thread, so that a read that blocks fails the test instead of
+// hanging it: after the time, the pipe at the path is opened for writing, which frees the read.
+PlistValue readWithin(FileDefaultsDomain& file, const std::filesystem::path& fifo = {}) {
+    auto reading = std::async(std::launch::async, [&] { return file.read(); });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the read blocks";
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    return reading.get();
+}
+
+TEST_F(FileDefaultsDomainTest, SomethingOtherThanAFileReadsAsEmptyAndStaysWhereItIs) {
+    TempDir folder;
+    const auto path = folder.path() / "App.plist";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"folder",
+         [&] {
+             folder.mkdir("App.plist");
+             folder.write("App.plist/inside", "kept");
+         },
+         "a folder"},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a plain file"},
+        {"device", [&] { std::filesystem::create_symlink("/dev/null", path); }, "not a plain file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path);
+        logLines().clear();
+        c.make();
+        const auto type = std::filesystem::symlink_status(path).type();
+        FileDefaultsDomain file(path);
+        EXPECT_EQ(readWithin(file, path), PlistValue::dictionary());
+        EXPECT_NE(loggedLine(path).find(c.reason), std::string::npos);
+        EXPECT_EQ(fileNames(folder.path()), std::vector<std::string>{"App.plist"})
+            << "nothing is kept aside: there is nothing in it to keep";
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), type);
+        if (type == std::filesystem::file_type::directory) {
+            EXPECT_EQ(contents(path / "inside"), "kept");
+        }
+    }
+}
+
+TEST_F(FileDefaultsDomainTest, AFileThatCannotBeReadIsKeptAsideAndNamedInTheLog) {
+    TempDir folder;
+    const auto path = folder.path() / "App.plist";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        // Larger than any settings file: refused by its size, never read (a sparse file).
+        {"too large",
+         [&] {
+             folder.write("App.plist", "");
+             std::filesystem::resize_file(path, FileDefaultsDomain::maximumFileSize + 1);
+         },
+         "larger than 64 MiB"},
+        // Reading this process's memory at address 0 fails, as a failing disk does.
+        {"read error", [&] { std::filesystem::create_symlink("/proc/self/mem", path); },
+         "could not be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& name : fileNames(folder.path()))
+            std::filesystem::remove_all(folder.path() / name);
+        logLines().clear();
+        c.make();
+        FileDefaultsDomain file(path);
+        EXPECT_EQ(readWithin(file), PlistValue::dictionary());
+        const auto line = loggedLine(path);
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        EXPECT_NE(line.find(path.string() + ".unreadable"), std::string::npos) << line;
+        EXPECT_EQ(fileNames(folder.path()), std::vector<std::string>{"App.plist.unreadable"});
+        // Nothing has replaced it until a value is written.
+        ASSERT_TRUE(file.write(domain(1)));
+        EXPECT_EQ(FileDefaultsDomain(path).read(), domain(1));
+    }
+}
+
+TEST_F(FileDefaultsDomainTest, TheNextWriteRemovesTemporariesThatAnEndedWriteLeft) {
+    TempDir folder;
+    const auto path = folder.path() / "App.plist";
+    ASSERT_TRUE(FileDefaultsDomain(path).write(domain(1)));
+    const std::string junk(100'000, 'x');
+    folder.write(".App.plist.a1B2c3", junk);
+    folder.write(".App.plist.ZZZZZZ", junk);
+    // Not of the domain's pattern, or of another domain: left alone.
+    folder.write(".App.plist.short", "other");
+    folder.write(".App.plist.a1B2c3.bak", "other");
+    folder.write(".Other.plist.a1B2c3", "other");
+    folder.write("App.plist.unreadable", "other");
+    folder.mkdir(".App.plist.dirXYZ");
+    // A write in progress in another process holds a lock on its temporary.
+    const auto busy = folder.write(".App.plist.busy00", "in progress");
+    const int held = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    FileDefaultsDomain file(path);
+    EXPECT_EQ(file.read(), domain(1)) << "reading removes nothing";
+    EXPECT_EQ(fileNames(folder.path()).size(), 9u);
+    ASSERT_TRUE(file.write(domain(2)));
+    ::close(held);
+    EXPECT_EQ(fileNames(folder.path()),
+              (std::vector<std::string>{
+                  ".App.plist.a1B2c3.bak", ".App.plist.busy00", ".App.plist.dirXYZ",
+                  ".App.plist.short", ".Other.plist.a1B2c3", "App.plist", "App.plist.unreadable"}));
+    EXPECT_EQ(FileDefaultsDomain(path).read(), domain(2));
 }
 
 } // namespace

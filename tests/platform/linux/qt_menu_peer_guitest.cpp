@@ -83,7 +83,7 @@ TEST_F(QtMenuSystemTest, TitlesAndTheShortcutColumn) {
     top->addItem(row("Tom & Jerry"));
     top->addItem(row("Line\nbreak and\ttab"));
     auto hinted = row("notes");
-    hinted->setAttributedTitle(AttributedTitle{"notes\t⇧⌘N", fonts().menuFont(0), 80.0});
+    hinted->setAttributedTitle(AttributedTitle{"notes\tShift+Super+N", fonts().menuFont(0), 80.0});
     top->addItem(hinted);
     top->addItem(MenuRow::separator());
     top->addItem(row("Quit", "q", modifier::command | modifier::option));
@@ -91,8 +91,9 @@ TEST_F(QtMenuSystemTest, TitlesAndTheShortcutColumn) {
     top->addItem(row("Back", "\x1b", modifier::control));
     QtMenuSession session(*top, 0);
     EXPECT_THAT(texts(session.topMenu()),
-                ElementsAre("Open\t⌘O", "Tom && Jerry", "Line break and tab", "notes\t⇧⌘N", "-",
-                            "Quit\t⌥⌘Q", "Help\tF1", "Back\t⌃⎋"));
+                ElementsAre("Open\tSuper+O", "Tom && Jerry", "Line break and tab",
+                            "notes\tShift+Super+N", "-", "Quit\tAlt+Super+Q", "Help\tF1",
+                            "Back\tCtrl+Esc"));
     EXPECT_THAT(journal.lines, ElementsAre("update top"));
 }
 
@@ -159,11 +160,12 @@ TEST_F(QtMenuSystemTest, AlternatesSwapAsTheModifiersChange) {
     top->addItem(restart);
     top->addItem(now);
     QtMenuSession session(*top, modifier::option);
-    EXPECT_THAT(texts(session.topMenu()), ElementsAre("About\t⌘A", "Restart"));
+    EXPECT_THAT(texts(session.topMenu()), ElementsAre("About\tSuper+A", "Restart"));
     session.setHeldModifiers(modifier::command | modifier::option);
-    EXPECT_THAT(texts(session.topMenu()), ElementsAre("System Information\t⌥⌘A", "Restart…"));
+    EXPECT_THAT(texts(session.topMenu()),
+                ElementsAre("System Information\tAlt+Super+A", "Restart…"));
     session.setHeldModifiers(0);
-    EXPECT_THAT(texts(session.topMenu()), ElementsAre("About\t⌘A", "Restart…"));
+    EXPECT_THAT(texts(session.topMenu()), ElementsAre("About\tSuper+A", "Restart…"));
     EXPECT_EQ(session.rowOf(session.topMenu()->actions()[0]), top->itemAtIndex(0));
 }
 

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -6,6 +7,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
@@ -257,6 +259,66 @@ TEST_F(SettingsWindowTest, TheToolbarAndPaletteFollowTheSelection) {
     EXPECT_EQ(state().selection(), t1.id);
 }
 
+// The keyboard focus reaching a list selects no row of it: as a user comes to the editor, from a
+// checkbox of the General tab and on by Tab, nothing is selected and Remove and Add to Menu stay
+// disabled until a click or an arrow key chooses a row.
+TEST_F(SettingsWindowTest, FocusAloneSelectsNothingInTheOutlineOrThePalette) {
+    window->tabs()->setCurrentIndex(0);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* showIcons = window->generalTab()->rowWidget(ID::showIcons);
+    QTest::mouseClick(showIcons, Qt::LeftButton, {}, QPoint(8, showIcons->height() / 2));
+    QTest::mouseClick(showIcons, Qt::LeftButton, {}, QPoint(8, showIcons->height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), showIcons);
+    auto* bar = window->tabs()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    pump();
+    ASSERT_EQ(window->tabs()->currentIndex(), 1);
+
+    auto* toolbar = editor().toolbar();
+    auto* palette = editor().palette();
+    auto nothingChosen = [&](const char* where) {
+        SCOPED_TRACE(where);
+        EXPECT_FALSE(state().selection());
+        EXPECT_FALSE(outline().selectionModel()->hasSelection());
+        EXPECT_TRUE(toolbar->hint()->isVisible());
+        EXPECT_FALSE(toolbar->removeButton()->isEnabled());
+        EXPECT_FALSE(palette->palette().selection());
+        EXPECT_FALSE(palette->list()->selectionModel()->hasSelection());
+        EXPECT_FALSE(palette->addButton()->isEnabled());
+    };
+    nothingChosen("on the Menu tab");
+    // On by Tab through the outline and the toolbar's buttons to the palette.
+    bool outlineFocused = QApplication::focusWidget() == &outline();
+    for (int step = 0; step < 20 && QApplication::focusWidget() != palette->list(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        pump();
+        outlineFocused = outlineFocused || QApplication::focusWidget() == &outline();
+        nothingChosen(qPrintable(QApplication::focusWidget()->metaObject()->className()));
+    }
+    EXPECT_TRUE(outlineFocused);
+    ASSERT_EQ(QApplication::focusWidget(), palette->list());
+    // Remove and the Delete key with nothing selected leave the menu as it was.
+    toolbar->removeButton()->click();
+    QTest::keyClick(&outline(), Qt::Key_Delete);
+    EXPECT_EQ(titles(store->items()), (std::vector<std::string>{"A", "Tools", "Empty", "C"}));
+
+    // An arrow key chooses a palette row; a click chooses an outline row.
+    QTest::keyClick(palette->list(), Qt::Key_Down);
+    pump();
+    EXPECT_TRUE(palette->palette().selection());
+    EXPECT_TRUE(palette->addButton()->isEnabled());
+    EXPECT_FALSE(state().selection());
+    auto row = outline().visualRect(outline().indexFor(c.id));
+    QTest::mouseClick(outline().viewport(), Qt::LeftButton, {}, row.center());
+    pump();
+    EXPECT_EQ(state().selection(), c.id);
+    EXPECT_TRUE(toolbar->removeButton()->isEnabled());
+    QTest::keyClick(&outline(), Qt::Key_Up);
+    pump();
+    EXPECT_EQ(state().selection(), empty.id);
+}
+
 TEST_F(SettingsWindowTest, TheRecorderCatchesKeysWhileRecordingAndHandsThemOnWhenIdle) {
     state().setSelection(a.id);
     pump();
@@ -282,7 +344,7 @@ TEST_F(SettingsWindowTest, TheRecorderCatchesKeysWhileRecordingAndHandsThemOnWhe
     pump();
     ASSERT_TRUE(store->findItem(a.id)->keyEquivalent);
     EXPECT_EQ(store->findItem(a.id)->keyEquivalent->description(), "⌥⌘M");
-    EXPECT_EQ(recorder->recordButton()->text(), "⌥⌘M");
+    EXPECT_EQ(recorder->recordButton()->text(), "Alt+Super+M");
     EXPECT_TRUE(recorder->clearButton()->isVisible());
     EXPECT_FALSE(catcher->holdsKeyboard());
 
@@ -298,6 +360,40 @@ TEST_F(SettingsWindowTest, TheRecorderCatchesKeysWhileRecordingAndHandsThemOnWhe
     pump();
     EXPECT_FALSE(store->findItem(a.id)->keyEquivalent);
     EXPECT_EQ(recorder->recordButton()->text(), "None");
+}
+
+// Tab is one of the keys a recording ignores: it neither ends the recording nor moves the focus,
+// so the Space or Return pressed next reaches the recorder and no button.
+TEST_F(SettingsWindowTest, TabAndShiftTabLeaveTheFocusWithTheRecorder) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto row = outline().visualRect(outline().indexFor(a.id));
+    QTest::mouseClick(outline().viewport(), Qt::LeftButton, {}, row.center());
+    pump();
+    ASSERT_EQ(state().selection(), a.id);
+    auto* recorder = editor().toolbar()->editor()->recorder();
+    recorder->recordButton()->click();
+    pump();
+    ASSERT_EQ(QApplication::focusWidget(), recorder->catcher());
+    for (auto key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(QApplication::focusWidget(), key,
+                        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        pump();
+        EXPECT_EQ(QApplication::focusWidget(), recorder->catcher());
+        EXPECT_EQ(recorder->recordButton()->text(), "Press keys\u2026");
+    }
+    EXPECT_EQ(titles(store->items()), (std::vector<std::string>{"A", "Tools", "Empty", "C"}));
+    EXPECT_EQ(state().selection(), a.id);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::MetaModifier);
+    pump();
+    ASSERT_TRUE(store->findItem(a.id)->keyEquivalent);
+    EXPECT_EQ(store->findItem(a.id)->keyEquivalent->description(), "⌘K");
+
+    // Idle, Tab moves on through the window as it always does.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    pump();
+    EXPECT_NE(QApplication::focusWidget(), recorder->catcher());
 }
 
 TEST_F(SettingsWindowTest, GeneralNotesFollowPreferencesChangedElsewhere) {
