@@ -204,20 +204,22 @@ TEST_F(DesktopCounterpartsTest, ArgumentsFollowTheEntrysOwnWordsWithoutAShell) {
 }
 
 TEST_F(DesktopCounterpartsTest, NoDockAnywhereAndTheToolsWhereTheyAreInstalled) {
-    std::set<std::string> installed;
-    std::vector<std::string> asked;
-    DesktopSystemPlaces places(xdgApplicationFolders, xdgCurrentDesktops,
-                               [&](std::string_view path) {
-                                   asked.emplace_back(path);
-                                   return installed.contains(std::string(path));
-                               });
+    DesktopSystemPlaces places;
+    EXPECT_EQ(places.networkLocationsTool, "/usr/sbin/scselect");
+    EXPECT_EQ(places.shortcutsTool, "/usr/bin/shortcuts");
     install("com.apple.dock.desktop");
     EXPECT_FALSE(places.has(SystemPlace::dock));
     EXPECT_TRUE(counterpartCandidates(SystemPlace::dock).empty());
+    places.networkLocationsTool = (root_.path() / "bin/scselect").string();
+    places.shortcutsTool = (root_.path() / "bin/shortcuts").string();
     EXPECT_FALSE(places.has(SystemPlace::networkLocations));
     EXPECT_FALSE(places.has(SystemPlace::shortcuts));
-    EXPECT_THAT(asked, ElementsAre("/usr/sbin/scselect", "/usr/bin/shortcuts"));
-    installed = {"/usr/sbin/scselect", "/usr/bin/shortcuts"};
+    // A file that cannot run is no tool.
+    root_.write("bin/scselect", "#!/bin/sh\n");
+    root_.write("bin/shortcuts", "#!/bin/sh\n");
+    EXPECT_FALSE(places.has(SystemPlace::networkLocations));
+    chmod(places.networkLocationsTool.c_str(), 0755);
+    chmod(places.shortcutsTool.c_str(), 0755);
     EXPECT_TRUE(places.has(SystemPlace::networkLocations));
     EXPECT_TRUE(places.has(SystemPlace::shortcuts));
 }

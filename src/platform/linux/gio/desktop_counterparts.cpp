@@ -174,24 +174,20 @@ std::optional<std::string> launchCounterpart(const FoundCounterpart& counterpart
     return message;
 }
 
-DesktopSystemPlaces::DesktopSystemPlaces(Folders applicationFolders, Desktops currentDesktops,
-                                         Tool isInstalled)
-    : folders_(std::move(applicationFolders)), desktops_(std::move(currentDesktops)),
-      isInstalled_(std::move(isInstalled)) {}
+DesktopSystemPlaces::DesktopSystemPlaces(Folders applicationFolders, Desktops currentDesktops)
+    : folders_(std::move(applicationFolders)), desktops_(std::move(currentDesktops)) {}
 
 DesktopSystemPlaces::DesktopSystemPlaces()
-    : DesktopSystemPlaces(xdgApplicationFolders, xdgCurrentDesktops, [](std::string_view path) {
-          return isExecutableFile(std::string(path));
-      }) {}
+    : DesktopSystemPlaces(xdgApplicationFolders, xdgCurrentDesktops) {}
 
 bool DesktopSystemPlaces::has(SystemPlace place) {
     switch (place) {
     case SystemPlace::dock:
         return false;
     case SystemPlace::networkLocations:
-        return isInstalled_(networkLocationsToolPath);
+        return isExecutableFile(networkLocationsTool);
     case SystemPlace::shortcuts:
-        return isInstalled_(shortcutsToolPath);
+        return isExecutableFile(shortcutsTool);
     default:
         return findCounterpart(place, folders_(), desktops_()).has_value();
     }

@@ -42,28 +42,29 @@ findCounterpart(SystemPlace place, const std::vector<std::filesystem::path>& app
 // place of its file and URL codes. None on success, else the failure's text.
 std::optional<std::string> launchCounterpart(const FoundCounterpart& counterpart);
 
+// The standard paths of the two tools.
+inline constexpr std::string_view networkLocationsToolPath = "/usr/sbin/scselect";
+inline constexpr std::string_view shortcutsToolPath = "/usr/bin/shortcuts";
+
 // The places as this desktop has them: the desktop's own applications found among its entries
-// at every call; no Dock; the locations and shortcuts tools where they are installed.
+// at every call; no Dock; the locations and shortcuts tools where they are executable files.
 class DesktopSystemPlaces : public SystemPlaces {
 public:
     using Folders = std::function<std::vector<std::filesystem::path>()>;
     using Desktops = std::function<std::vector<std::string>()>;
-    using Tool = std::function<bool(std::string_view path)>;
 
-    DesktopSystemPlaces(Folders applicationFolders, Desktops currentDesktops, Tool isInstalled);
-    // From the environment: XDG_DATA_HOME and XDG_DATA_DIRS, XDG_CURRENT_DESKTOP; tools that are
-    // executable files.
+    DesktopSystemPlaces(Folders applicationFolders, Desktops currentDesktops);
+    // From the environment: XDG_DATA_HOME and XDG_DATA_DIRS, XDG_CURRENT_DESKTOP.
     DesktopSystemPlaces();
     bool has(SystemPlace place) override;
+
+    // The tools' paths, the standard ones unless a test runs stand-ins.
+    std::string networkLocationsTool{networkLocationsToolPath};
+    std::string shortcutsTool{shortcutsToolPath};
 
 private:
     Folders folders_;
     Desktops desktops_;
-    Tool isInstalled_;
 };
-
-// The standard paths of the two tools.
-inline constexpr std::string_view networkLocationsToolPath = "/usr/sbin/scselect";
-inline constexpr std::string_view shortcutsToolPath = "/usr/bin/shortcuts";
 
 } // namespace platform::linux_desktop
