@@ -5,6 +5,7 @@
 #include <set>
 
 #include "model/stored_menu.h"
+#include "platform/sim/sim_home_directory.h"
 #include "platform/sim/sim_system_places.h"
 #include "settings/library_palette.h"
 #include "settings/menu_editor_toolbar.h"
@@ -165,6 +166,27 @@ TEST_F(MenuEditorToolbarTest, TheFileEntryAsksForFilesAndAddsThemAtThePointOfThe
     panels().answer({ModalResponse::cancel, {}});
     EXPECT_EQ(store().findItem(tools.id)->children.size(), 5u);
     EXPECT_EQ(state().selection(), children[3].id);
+}
+
+TEST_F(MenuEditorToolbarTest, TheChooserStartsAtHomeThenWhereTheLastFilesWereChosen) {
+    auto home = dir.mkdir("home");
+    sim().get<platform::sim::SimHomeDirectory>().setPath(home.string());
+    auto photos = dir.mkdir("Pictures/Photos");
+    auto startsIn = [&] {
+        palette->addSelectedEntry();
+        EXPECT_FALSE(panels().shown.empty());
+        return panels().shown.empty() ? std::nullopt : panels().shown.back().panel.directoryURL;
+    };
+    palette->setSelection("File or Folder");
+    EXPECT_EQ(startsIn(), Url::fileURLWithPath(home.string(), true));
+    panels().answer({ModalResponse::ok,
+                     {Url::fileURLWithPath(photos.string(), true),
+                      Url::fileURLWithPath(dir.write("notes.txt", "x").string())}});
+    // The folder that holds the first one chosen; a cancel changes nothing.
+    auto pictures = Url::fileURLWithPath((dir.path() / "Pictures").string(), true);
+    EXPECT_EQ(startsIn(), pictures);
+    panels().answer({ModalResponse::cancel, {}});
+    EXPECT_EQ(startsIn(), pictures);
 }
 
 TEST_F(MenuEditorToolbarTest, TheEditorShowsTheSelectedItemOrTheHint) {

@@ -140,7 +140,8 @@ bool GioWorkspace::bringForwardIfRunning(const Url& url) {
     if (!services_.running)
         return false;
     for (auto& application : services_.running->runningApplications())
-        if (application.bundleURL == url) {
+        if (application.bundleURL == url &&
+            application.activationPolicy == ActivationPolicy::regular) {
             services_.running->openApplication(url, {.activates = true});
             return true;
         }

@@ -82,7 +82,8 @@ public:
 
 private:
     std::optional<std::string> open(const Url& url, std::string& name);
-    // Brings forward the running application whose entry the URL is; false when none runs.
+    // Brings forward the running application whose entry the URL is; false when none runs with
+    // a window in the task list, so that starting it shows one.
     bool bringForwardIfRunning(const Url& url);
     void report(const std::string& name, const std::string& verb, const std::string& failure);
     void finish(Completion completion, std::optional<std::string> failure);
