@@ -38,8 +38,10 @@ function(revela_library name)
 endfunction()
 
 if(REVELA_FUZZ)
-    # Coverage for libFuzzer in every library; the fuzz targets add the fuzzer's main.
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    # Coverage for libFuzzer in every library; the fuzz targets add the fuzzer's main. The first
+    # undefined behaviour stops the run, so that libFuzzer reports it as a crash.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
 

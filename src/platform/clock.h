@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -18,5 +20,10 @@ public:
 
 SteadyTime steadyNow();
 WallTime wallNow();
+
+// Dates read from outside (files, feeds, settings) as wall-clock times. The clock holds only the
+// years from about 1677 to 2262: a date beyond them is none, never a wrapped-around one.
+std::optional<WallTime> wallTimeFromUnixMicroseconds(std::int64_t microseconds);
+std::optional<WallTime> wallTimeFromUnixSeconds(double seconds);
 
 } // namespace platform

@@ -5,7 +5,6 @@
 #include <QNetworkRequest>
 #include <QStandardPaths>
 #include <cerrno>
-#include <cmath>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -48,10 +47,8 @@ QString qText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-WallTime fromPlistDate(const PlistValue::Date& date) {
-    auto seconds = date.sinceReferenceDate + referenceDateOffset;
-    return WallTime(
-        std::chrono::duration_cast<WallTime::duration>(std::chrono::duration<double>(seconds)));
+std::optional<WallTime> fromPlistDate(const PlistValue::Date& date) {
+    return wallTimeFromUnixSeconds(date.sinceReferenceDate + referenceDateOffset);
 }
 
 PlistValue::Date toPlistDate(WallTime time) {
@@ -216,7 +213,7 @@ void FeedUpdater::setAutomaticallyChecksForUpdates(bool value) {
 
 std::optional<WallTime> FeedUpdater::lastUpdateCheckDate() const {
     auto value = standardUserDefaults().objectForKey(lastCheckKey);
-    if (!value || !value->asDate() || !std::isfinite(value->asDate()->sinceReferenceDate))
+    if (!value || !value->asDate())
         return std::nullopt;
     return fromPlistDate(*value->asDate());
 }
@@ -256,7 +253,8 @@ void FeedUpdater::scheduledTick() {
         (void)standardUserDefaults().setObject(PlistValue::date(toPlistDate(now)), lastCheckKey);
         last = now;
     }
-    if (last && now - *last < options_.checkInterval)
+    // Not now - last, which leaves the clock's range for a date centuries back.
+    if (last && *last > now - options_.checkInterval)
         return;
     if (configurationFailure())
         return;

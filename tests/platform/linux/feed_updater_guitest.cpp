@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -493,6 +494,42 @@ TEST_F(FeedUpdaterTest, AFutureLastCheckDateCountsAsNow) {
     auto last = updater().lastUpdateCheckDate();
     ASSERT_TRUE(last);
     EXPECT_LT(*last, std::chrono::system_clock::now() + 1min);
+}
+
+TEST_F(FeedUpdaterTest, ALastCheckDateBeyondTheClocksYearsCountsAsNoCheck) {
+    // Seconds from 2001, the settings file's epoch; the clock holds 1677 to 2262.
+    struct Case {
+        std::string name;
+        double seconds;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"4052", 64.7e9, false},
+        {"1000", -31.6e9, false},
+        {"1e300", 1e300, false},
+        {"-inf", -std::numeric_limits<double>::infinity(), false},
+        {"nan", std::numeric_limits<double>::quiet_NaN(), false},
+        // Within the clock, but centuries before now.
+        {"1700", -9.5e9, true},
+    };
+    offerDownload("bytes");
+    delegate->showNow = false;
+    for (const auto& c : cases) {
+        (void)platform::standardUserDefaults().setObject(PlistValue::date({c.seconds}),
+                                                         "RevelaUpdateLastCheckDate");
+        updater_.reset();
+        EXPECT_EQ(updater().lastUpdateCheckDate().has_value(), c.kept) << c.name;
+        // A check is due.
+        auto before = server.requests().size();
+        ASSERT_TRUE(updater().start());
+        updater().setAutomaticallyChecksForUpdates(true);
+        updater().runScheduledCheckIfDue();
+        EXPECT_TRUE(waitUntil([&] { return server.requests().size() > before; })) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return updater().canCheckForUpdates(); })) << c.name;
+        auto last = updater().lastUpdateCheckDate();
+        ASSERT_TRUE(last) << c.name;
+        EXPECT_GT(*last, std::chrono::system_clock::now() - 1min) << c.name;
+    }
 }
 
 TEST_F(FeedUpdaterTest, IllTypedSettingsCountAsAbsent) {

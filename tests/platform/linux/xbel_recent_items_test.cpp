@@ -243,6 +243,58 @@ TEST(RecentlyUsedReader, RecordedApplicationsMatchEntriesWithTheirNewestStamp) {
     EXPECT_EQ(reading.items.size(), 4u);
 }
 
+TEST(RecentlyUsedReader, DatesBeyondTheClocksYearsCountAsNone) {
+    // The wall clock holds the years from 1677 to 2262; GLib reads years up to 9999.
+    using std::chrono::sys_days, std::chrono::year;
+    struct Case {
+        std::string text;
+        std::optional<WallTime> date; // what it counts as
+    };
+    const std::vector<Case> cases{
+        {"4052-05-01T00:00:00Z", std::nullopt},
+        {"1000-01-01T00:00:00Z", std::nullopt},
+        {"9999-12-31T23:59:59.999999Z", std::nullopt},
+        {"0001-01-01T00:00:00Z", std::nullopt},
+        {"1677-09-22T00:00:00Z", sys_days{year{1677} / 9 / 22}},
+        {"2024-05-15T00:00:00Z", sys_days{year{2024} / 5 / 15}},
+    };
+    const std::string placeholder = iso(at(3));
+    for (const auto& c : cases) {
+        Context context;
+        // The date stands where the placeholder stands: with a visit, alone, and as an
+        // application's stamp.
+        auto text = xbel({{"file:///home/u/visited.txt", "text/plain", at(3), at(12)},
+                          {"file:///home/u/alone.txt", "text/plain", at(3)},
+                          {"file:///home/u/opened.txt",
+                           "text/plain",
+                           at(10),
+                           std::nullopt,
+                           false,
+                           {{"Image Viewer", "'eog %u'", at(3)}}}});
+        for (auto pos = text.find(placeholder); pos != std::string::npos;
+             pos = text.find(placeholder, pos))
+            text.replace(pos, placeholder.size(), c.text);
+        auto reading = readRecentlyUsed(text, context.context);
+        ASSERT_TRUE(reading.accepted) << c.text;
+        auto* visited = find(reading.items, "/home/u/visited.txt");
+        ASSERT_NE(visited, nullptr) << c.text;
+        EXPECT_EQ(dateOf(*visited), std::max(at(12), c.date.value_or(at(12)))) << c.text;
+        auto* alone = find(reading.items, "/home/u/alone.txt");
+        ASSERT_EQ(alone != nullptr, c.date.has_value()) << c.text;
+        if (alone) {
+            EXPECT_EQ(dateOf(*alone), *c.date) << c.text;
+        }
+        auto* opened = find(reading.items, "/home/u/opened.txt");
+        ASSERT_NE(opened, nullptr) << c.text;
+        EXPECT_EQ(dateOf(*opened), std::max(at(10), c.date.value_or(at(10)))) << c.text;
+        auto* viewer = find(reading.items, "/apps/viewer.desktop");
+        ASSERT_EQ(viewer != nullptr, c.date.has_value()) << c.text;
+        if (viewer) {
+            EXPECT_EQ(dateOf(*viewer), *c.date) << c.text;
+        }
+    }
+}
+
 TEST(RecentlyUsedReader, AFileGLibRefusesGivesNothing) {
     Context c;
     auto repeated = xbel({{"file:///home/u/a.txt"}, {"file:///home/u/a.txt"}});

@@ -10,13 +10,15 @@ namespace platform::linux_desktop {
 
 namespace {
 
-// A GLib date as a wall-clock time; none when absent or not before the read began.
+// A GLib date as a wall-clock time; none when absent, beyond the clock's years, or not before
+// the read began.
 std::optional<WallTime> usableDate(GDateTime* date, WallTime readStart) {
     if (!date)
         return std::nullopt;
-    WallTime time{std::chrono::microseconds(g_date_time_to_unix(date) * 1000000 +
-                                            g_date_time_get_microsecond(date))};
-    if (time >= readStart)
+    // GLib's years end at 9999, well within the microseconds an int64 counts.
+    auto time = wallTimeFromUnixMicroseconds(g_date_time_to_unix(date) * 1000000 +
+                                             g_date_time_get_microsecond(date));
+    if (!time || *time >= readStart)
         return std::nullopt;
     return time;
 }
