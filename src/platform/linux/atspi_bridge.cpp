@@ -486,24 +486,6 @@ std::optional<std::string> AtspiBridge::identifier(const Handle& node) {
     return found.value_or(std::nullopt);
 }
 
-std::optional<std::vector<AtspiBridge::Handle>> AtspiBridge::children(const Handle& node) {
-    if (!node)
-        return std::nullopt;
-    std::weak_ptr<Impl> weak = impl_;
-    return call<std::vector<Handle>>(
-        node->process, [weak, node](const Cancel& cancel) -> std::optional<std::vector<Handle>> {
-            auto impl = weak.lock();
-            if (!impl)
-                return std::nullopt;
-            std::vector<Handle> handles;
-            for (auto* child : childrenOf(node->object, cancel))
-                handles.push_back(impl->wrap(child, node->process));
-            if (cancel)
-                return std::nullopt;
-            return handles;
-        });
-}
-
 bool AtspiBridge::press(const Handle& node) {
     if (!node)
         return false;

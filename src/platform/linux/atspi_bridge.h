@@ -81,7 +81,6 @@ public:
     // The object's accessible ID, which its toolkit sets only when asked to; a call to the
     // application each time.
     std::optional<std::string> identifier(const Handle& node);
-    std::optional<std::vector<Handle>> children(const Handle& node);
     // The children with what info() tells of each, in one call of the bridge's thread.
     struct Child {
         Handle node;
