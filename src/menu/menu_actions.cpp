@@ -52,18 +52,6 @@ void runDockCommand(SystemEventsBridge::DockCommand command, const model::MenuIt
         presentAutomationFailure(*failure, item);
 }
 
-std::string shortcutFailureText(const ShortcutsProvider::Failure& failure) {
-    switch (failure.kind) {
-    case ShortcutsProvider::Failure::Case::notInstalled:
-        return "The Shortcuts command-line tool is not installed on this computer.";
-    case ShortcutsProvider::Failure::Case::timedOut:
-        return "The Shortcuts service did not respond.";
-    case ShortcutsProvider::Failure::Case::failed:
-        break;
-    }
-    return failure.message;
-}
-
 } // namespace
 
 bool currentEventHoldsCommand() {
@@ -203,7 +191,7 @@ void startShortcut(const std::string& identifier, const std::string& name) {
             if (ran)
                 return {};
             return [failure = ran.error(), name] {
-                showAlert("“" + name + "” could not be run.", shortcutFailureText(failure));
+                showAlert("“" + name + "” could not be run.", failure.description());
             };
         });
 }
