@@ -53,7 +53,8 @@ public:
     // cannot, the folder holding the first one opens.
     void activateFileViewerSelectingURLs(const std::vector<Url>& urls,
                                          Completion completion) override;
-    // The desktop entry "<identifier>.desktop".
+    // The desktop entry "<identifier>.desktop"; the system's information application is the
+    // desktop's own.
     std::optional<Url> urlForApplicationWithBundleIdentifier(std::string_view identifier) override;
     // The default application's desktop entry.
     std::optional<Url> urlForApplicationToOpenURL(const Url& url) override;
@@ -76,7 +77,7 @@ public:
     bool isAccessibilityTrusted() override;
 
     // The name an alert gives what failed to open: a file's name (an application's entry's
-    // Name), "System Settings" for a settings page, else the URL.
+    // Name), "Settings" for a settings page, else the URL.
     std::string failureName(const Url& url);
 
 private:
