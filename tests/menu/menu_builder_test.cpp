@@ -125,16 +125,36 @@ TEST_F(MenuBuilderTest, KindsThatNoLongerWorkAndUnknownKindsAreDisabledWithTheir
     auto unknown = item(MenuItemKind::unknownKind("Teleport"));
     auto row = menu::makeMenuItem(unknown, false);
     EXPECT_EQ(row->title(), "Teleport");
-    EXPECT_FALSE(row->isEnabled());
-    EXPECT_EQ(row->action(), "");
     EXPECT_EQ(row->toolTip(), "Unrecognized item kind “Teleport”.");
-    auto gather = menu::makeMenuItem(item(MenuItemKind::gather), false);
-    EXPECT_FALSE(gather->isEnabled());
-    EXPECT_EQ(gather->toolTip(), MenuItemKind(MenuItemKind::gather).unsupportedExplanation());
-    auto sleep = menu::makeMenuItem(item(MenuItemKind::sleep), false);
-    EXPECT_TRUE(sleep->isEnabled());
-    EXPECT_EQ(sleep->action(), "invoke:");
-    EXPECT_EQ(sleep->toolTip(), std::nullopt);
+    // The last kinds that act, then the nine that no longer do.
+    struct Case {
+        MenuItemKind kind;
+        bool acts;
+    };
+    std::vector<Case> table{
+        {MenuItemKind::sleep, true},
+        {MenuItemKind::dockPosBottom, true},
+        {MenuItemKind::dockPosRight, true},
+        {MenuItemKind::openWith, false},
+        {MenuItemKind::moveTo, false},
+        {MenuItemKind::selectedFolderContents, false},
+        {MenuItemKind::setDesktopPicture, false},
+        {MenuItemKind::gather, false},
+        {MenuItemKind::pasteAlias, false},
+        {MenuItemKind::previewImage, false},
+        {MenuItemKind::addToPomodeckRevelaItems, false},
+        {MenuItemKind::menuCommand, false},
+        {unknown.kind, false},
+    };
+    for (auto& [kind, acts] : table) {
+        SCOPED_TRACE(kind.rawString());
+        auto built = menu::makeMenuItem(item(kind), false);
+        EXPECT_EQ(built->title(), item(kind).displayTitle());
+        EXPECT_EQ(built->isEnabled(), acts);
+        EXPECT_EQ(built->action(), acts ? "invoke:" : "");
+        EXPECT_EQ(built->toolTip(), kind.unsupportedExplanation());
+        EXPECT_EQ(built->toolTip().has_value(), !acts);
+    }
 }
 
 TEST_F(MenuBuilderTest, AFileItemWhoseTargetIsGoneIsDisabled) {
