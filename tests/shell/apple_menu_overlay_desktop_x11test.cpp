@@ -1,12 +1,15 @@
 #include <QApplication>
 #include <QMenu>
+#include <QTimer>
 #include <algorithm>
 
 #include "model/preferences.h"
+#include "platform/linux/qt_menu_peer.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/linux/x11_window_system.h"
 #include "platform/system.h"
 #include "platform/ui/application.h"
+#include "platform/ui/menu.h"
 #include "shell/apple_menu_highlight_window.h"
 #include "shell/apple_menu_overlay_controller.h"
 #include "shell/rainbow_apple_logo.h"
@@ -20,6 +23,11 @@ using platform::Point;
 using platform::Rect;
 
 namespace {
+
+platform::linux_desktop::QtMenuSystem& menus() {
+    return dynamic_cast<platform::linux_desktop::QtMenuSystem&>(
+        platform::System::current().get<platform::MenuSystem>());
+}
 
 // The overlay on a desktop as users have it: tint2's panel along the top of the 1280 × 800
 // screen is the menu bar. With its height h, the logo box lies at (0, 800 − h, 44, h + 1).
@@ -176,17 +184,45 @@ TEST_F(AppleMenuOverlayDesktopX11Test, ThePanelFollowsTheDesktopsPanel) {
     }
 }
 
-TEST_F(AppleMenuOverlayDesktopX11Test, AClickOnTheLogoOpensTheMenuBelowThePanel) {
-    startWithMenu();
-    ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt(boxForPanel(30)); }));
-    ASSERT_EQ(runX11Command("xdotool mousemove 20 10 click 1"), 0);
-    ASSERT_TRUE(pumpEventsUntil([&] { return menu && menu->isVisible(); }));
-    EXPECT_EQ(shown, (std::vector<Point>{{0, 764}}));
-    // The menu has the pointer and the keyboard: the window manager let it take both.
-    EXPECT_EQ(QApplication::activePopupWidget(), menu.get());
-    EXPECT_EQ(menu->geometry().topLeft(), QPoint(0, 36));
-    ASSERT_EQ(runX11Command("xdotool key Escape"), 0);
-    EXPECT_TRUE(pumpEventsUntil([&] { return !menu->isVisible(); }));
+TEST_F(AppleMenuOverlayDesktopX11Test, AClickOnTheLogoOpensTheMenuRightUnderThePanel) {
+    auto overlayMenu = platform::Menu::make("Pomodeck Revela");
+    overlayMenu->addItem(platform::MenuRow::make("About This Computer"));
+    struct Opened {
+        QPoint topLeft;
+        bool hasThePointer;
+    };
+    std::vector<Opened> opened;
+    // The program's own menu, through the menu peer, as the status item controller pops it up.
+    start([&](Point point) {
+        shown.push_back(point);
+        QTimer::singleShot(0, [&] {
+            auto open = [] {
+                auto* session = menus().openSession();
+                return session && session->topMenu()->isVisible() ? session->topMenu() : nullptr;
+            };
+            if (!pumpEventsUntil([&] { return open() != nullptr; }))
+                return;
+            opened.push_back(
+                {open()->geometry().topLeft(), QApplication::activePopupWidget() == open()});
+            runX11Command("xdotool key Escape");
+        });
+        overlayMenu->popUp(point);
+    });
+    for (int height : {30, 40}) {
+        SCOPED_TRACE(height);
+        desktop->setPanelHeight(height);
+        ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt(boxForPanel(height)); }));
+        shown.clear();
+        opened.clear();
+        ASSERT_EQ(runX11Command("xdotool mousemove 20 10 click 1"), 0);
+        ASSERT_TRUE(pumpEventsUntil([&] { return !opened.empty(); }));
+        // The pop-up point lies 6 points under the bar; the menu hangs right from the bar.
+        EXPECT_EQ(shown, (std::vector<Point>{{0, 800.0 - height - 6}}));
+        EXPECT_EQ(opened[0].topLeft, QPoint(0, desktop->panelGeometry().height));
+        // The menu has the pointer and the keyboard: the window manager let it take both.
+        EXPECT_TRUE(opened[0].hasThePointer);
+        EXPECT_TRUE(pumpEventsUntil([&] { return !menus().openSession(); }));
+    }
 }
 
 TEST_F(AppleMenuOverlayDesktopX11Test, ADockRaisedOverThePanelIsStackedUnderItAgain) {
