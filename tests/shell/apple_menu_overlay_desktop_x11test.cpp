@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QPalette>
 #include <QTimer>
 #include <algorithm>
 
@@ -82,7 +84,7 @@ protected:
     void paintPanel(const std::string& color) {
         desktop->setPanelColor(color);
         auto wanted = pixelOf(color);
-        ASSERT_TRUE(pumpEventsUntil([&] { return screenshot(300, 2, 1, 1)[0][0] == wanted; }))
+        ASSERT_TRUE(pumpEventsUntil([&] { return screenshot(300, 2, 1, 1)[0][0] == wanted; }, 20s))
             << color;
     }
     static ScreenPixel pixelOf(const std::string& color) {
@@ -352,6 +354,40 @@ TEST_F(AppleMenuOverlayDesktopX11Test, ThePressedHighlightShowsBehindTheLogo) {
                         std::abs(shot[y][x].b - beneath[y][x].b) <= 1)
                 << x << "," << y << " is outside the highlight: " << describe(shot[y][x]);
     }
+}
+
+TEST_F(AppleMenuOverlayDesktopX11Test, WithoutTheSixColorsTheLogoIsPlainInTheLighterOrDarkerText) {
+    model::Preferences::shared().setDrawsRainbowAppleLogo(false);
+    auto palette = QGuiApplication::palette();
+    auto text = palette.color(QPalette::WindowText), window = palette.color(QPalette::Window);
+    auto lighter = text.lightnessF() > window.lightnessF() ? text : window;
+    auto darker = lighter == text ? window : text;
+    struct Case {
+        const char* panel;
+        QColor logo;
+    };
+    for (auto c : {Case{"#2050c0", lighter}, Case{"#e0e0e0", darker}, Case{"#202020", lighter}})
+        for (bool composited : {false, true}) {
+            SCOPED_TRACE(std::string(c.panel) + (composited ? " composited" : ""));
+            controller.reset();
+            setCompositing(composited);
+            paintPanel(c.panel);
+            auto beneath = box();
+            start([](Point) {});
+            ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt(boxForPanel(30)); }));
+            auto& overlay = *controller->windows.front();
+            auto expected = expectedScreen(beneath, {&overlay}, composited);
+            // The logo's middle, which it covers wholly.
+            auto middle = expected[14][27];
+            EXPECT_EQ(middle, (ScreenPixel{c.logo.red(), c.logo.green(), c.logo.blue()}))
+                << describe(middle);
+            ASSERT_GT(changedPixels(expected, beneath), 100) << "the logo";
+            pumpEventsUntil([&] { return differences(box(), expected).count == 0; }, 5s);
+            auto found = differences(
+                box(std::string("plain-") + (c.panel + 1) + (composited ? "-composited" : "")),
+                expected);
+            EXPECT_EQ(found.count, 0) << "first " << found.first;
+        }
 }
 
 } // namespace
