@@ -194,9 +194,9 @@ std::string relocationReason(const std::string& name, RelocationKind kind) {
         translocated ? name + " is running from the read-only copy macOS makes when an app is "
                               "opened from the folder it was downloaded to."
                      : name + " is running from a disk image.";
-    std::string consequence = translocated ? "the copy is thrown away when it quits"
-                                           : "it quits as soon as the image is ejected";
-    return first + " It cannot check for updates from there, and " + consequence + ".";
+    std::string consequence = translocated ? "The copy is thrown away when it quits."
+                                           : "It quits as soon as the image is ejected.";
+    return first + " " + consequence;
 }
 
 platform::Alert relocationAlert(const std::string& name, RelocationKind kind,
@@ -205,7 +205,7 @@ platform::Alert relocationAlert(const std::string& name, RelocationKind kind,
     alert.style = platform::AlertStyle::informational;
     alert.messageText = relocationPrompt(name, folder);
     alert.informativeText = relocationReason(name, kind) + "\n\nCopying it to " +
-                            folderPathText(folder) + " and relaunching from there fixes both" +
+                            folderPathText(folder) + " and relaunching from there fixes that" +
                             ". The copy you opened is left where it is.";
     auto placeName = platform::path::lastPathComponent(place.path);
     if (place.replacesEarlierCopy)

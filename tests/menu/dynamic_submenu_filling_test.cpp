@@ -216,6 +216,42 @@ TEST_F(DynamicSubmenuFillingTest, ARowLimitKeepsTheFirstRowsAndCountsTheRest) {
     EXPECT_FALSE(list->items().back()->isEnabled());
 }
 
+TEST_F(DynamicSubmenuFillingTest, TheOverflowRowOfAFolderOpensTheFolder) {
+    preferences().setMaximumItemsPerFolder(1);
+    auto two = folderWith("two", {"a.txt", "b.txt"});
+    temp.mkdir("home/Library/Pomodeck Revela Items");
+    make("home/Library/Pomodeck Revela Items/One.txt");
+    make("home/Library/Pomodeck Revela Items/Two.txt");
+    platform::RunningApplication editor;
+    editor.processIdentifier = 7;
+    editor.localizedName = "Editor";
+    auto viewer = editor;
+    viewer.processIdentifier = 8;
+    viewer.localizedName = "Viewer";
+    running().applications = {editor, viewer};
+    struct Case {
+        DynamicMenuSource source;
+        std::optional<Url> opens;
+    };
+    for (auto& c : std::vector<Case>{
+             {folder(two), two},
+             {folder(two, false), two},
+             {kind(MenuItemKind::pomodeckRevelaItems), itemsFolder()},
+             // A list that is no folder has nothing to open.
+             {kind(MenuItemKind::runningApplications), std::nullopt},
+         }) {
+        auto made = submenu(c.source);
+        made.delegate->menuNeedsUpdate(*made.menu);
+        auto overflow = made.menu->items().back();
+        ASSERT_EQ(overflow->title(), "1 more items…");
+        EXPECT_EQ(overflow->isEnabled(), c.opens.has_value());
+        workspace().opened.clear();
+        click(*overflow);
+        sim().runUntilIdle();
+        EXPECT_EQ(workspace().opened, c.opens ? std::vector<Url>{*c.opens} : std::vector<Url>{});
+    }
+}
+
 // Only the rows within the limit are shown, tidied, with titles that two folders share told apart
 // and a file's own shortcut after its title; the rows left out are counted before tidying.
 TEST_F(DynamicSubmenuFillingTest, TheShownRowsAreTidiedToldApartAndHintedAndTheRestCounted) {
@@ -373,6 +409,7 @@ TEST_F(DynamicSubmenuFillingTest, LocationsEndWithNetworkSettingsAndChooseInATas
     EXPECT_THAT(titles, testing::Contains("<no name>"));
     EXPECT_EQ(titles[titles.size() - 2], "-");
     EXPECT_EQ(titles.back(), "Network Settings…");
+    EXPECT_TRUE(made.menu->items().back()->image());
     auto locations = menu::networkLocationsTool().listLocations();
     ASSERT_EQ(locations.size() + 2, titles.size());
     for (std::size_t i = 0; i < locations.size(); ++i)

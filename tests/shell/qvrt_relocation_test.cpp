@@ -103,16 +103,15 @@ TEST_F(RelocationTest, TheOfferForADiskImage) {
                                         {"/Applications/Tool.app"});
     EXPECT_EQ(alert.messageText, "Copy Tool to /Applications?");
     EXPECT_EQ(alert.informativeText,
-              "Tool is running from a disk image. It cannot check for updates from there, and it "
-              "quits as soon as the image is ejected.\n\nCopying it to /Applications and "
-              "relaunching from there fixes both. The copy you opened is left where it is.");
+              "Tool is running from a disk image. It quits as soon as the image is ejected.\n\n"
+              "Copying it to /Applications and relaunching from there fixes that. The copy you "
+              "opened is left where it is.");
     EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Copy to Applications Folder", "Not Now"}));
     EXPECT_EQ(alert.keyEquivalents, (std::vector<std::string>{"", "\x1b"}));
     EXPECT_EQ(alert.style, platform::AlertStyle::informational);
     EXPECT_EQ(shell::relocationReason("Tool", RelocationKind::translocated),
               "Tool is running from the read-only copy macOS makes when an app is opened from the "
-              "folder it was downloaded to. It cannot check for updates from there, and the copy "
-              "is thrown away when it quits.");
+              "folder it was downloaded to. The copy is thrown away when it quits.");
 }
 
 TEST_F(RelocationTest, TheOfferSaysWhatIsReplacedAndWhichNameTheCopyTakes) {

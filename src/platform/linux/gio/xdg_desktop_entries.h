@@ -42,9 +42,14 @@ struct DesktopEntryReading {
     DesktopEntry entry;
 };
 // Reads an entry from its bytes with GKeyFile and GDesktopAppInfo: only Type=Application entries
-// whose program is installed (TryExec and Exec found on PATH) are applications. Never runs
+// whose program is installed (TryExec and Exec found on PATH) are applications; NoDisplay,
+// OnlyShowIn and NotShowIn (for $XDG_CURRENT_DESKTOP) say whether it is shown. Never runs
 // anything.
 DesktopEntryReading readDesktopEntry(std::string_view data, const DesktopEntryFile& file);
+
+// The Name of an entry in the user's language, from its bytes, whatever its type; none when it
+// has none or the bytes are no entry.
+std::optional<std::string> readDesktopEntryName(std::string_view data);
 
 // An executable as the matching rule compares them: found on PATH when it is a bare name, with
 // links resolved; the text as it is when it cannot be found.
@@ -55,6 +60,7 @@ std::string resolveProgram(const std::string& program);
 class XdgDesktopEntries : public DesktopEntries {
 public:
     std::vector<DesktopEntry> entries() override;
+    std::optional<std::string> shownName(const std::string& path) override;
 
 private:
     struct Cached {
