@@ -208,9 +208,9 @@ TEST_F(ProgramX11Test, AClickOnTheLogoOpensTheMenuAndReturnOpensTheFile) {
     ASSERT_EQ(runX11Command("xdotool mousemove 20 " + std::to_string(bar / 2) + " click 1"), 0);
     std::optional<WindowGeometry> menu;
     ASSERT_TRUE(eventually([&] { return (menu = shownMenu(program->pid())).has_value(); }));
-    // The pop-up point: the logo box's left edge, 6 points below the bar.
+    // At the logo box's left edge, right under the bar.
     EXPECT_EQ(menu->x, 0);
-    EXPECT_EQ(menu->y, bar + 6);
+    EXPECT_EQ(menu->y, bar);
     // The menu takes the keyboard once it shows.
     std::this_thread::sleep_for(300ms);
     ASSERT_EQ(runX11Command("xdotool key Down Return"), 0);
