@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/linux/linux_home_directory.h"
 #include "platform/linux/linux_paths.h"
 #include "support/scoped_env.h"
 
@@ -21,6 +22,19 @@ TEST(LinuxPaths, ConfigFolderFollowsXdgConfigHomeElseHome) {
         ScopedEnv config("XDG_CONFIG_HOME", ignored);
         EXPECT_EQ(configFolder(), "/home/someone/.config/pomodeck-revela")
             << (ignored ? ignored : "unset");
+    }
+}
+
+TEST(LinuxPaths, CacheFolderFollowsXdgCacheHomeElseHome) {
+    ScopedEnv home("HOME", "/home/someone");
+    platform::linux_desktop::LinuxHomeDirectory directory;
+    {
+        ScopedEnv cache("XDG_CACHE_HOME", "/tmp/cache");
+        EXPECT_EQ(directory.cachePath(), "/tmp/cache");
+    }
+    for (const char* ignored : {static_cast<const char*>(nullptr), "", "relative/cache"}) {
+        ScopedEnv cache("XDG_CACHE_HOME", ignored);
+        EXPECT_EQ(directory.cachePath(), "/home/someone/.cache") << (ignored ? ignored : "unset");
     }
 }
 
