@@ -37,11 +37,18 @@ bool keysHold(std::uint64_t flag) {
     return (platform::application().modifierFlags() & flag) != 0;
 }
 
-void addOverflowRow(Menu& menu, std::int64_t count, std::int64_t limit) {
+// The row that counts what the limit left out. In a folder's list it opens the folder in the
+// file manager, where the rest can be reached.
+void addOverflowRow(Menu& menu, std::int64_t count, std::int64_t limit,
+                    const std::optional<platform::Url>& folder = std::nullopt) {
     if (count <= limit)
         return;
     menu.addItem(MenuRow::separator());
-    menu.addItem(disabledRow(moreItemsTitle(count - limit)));
+    auto title = moreItemsTitle(count - limit);
+    if (folder)
+        menu.addItem(actionItem(title, [url = *folder] { platform::workspace().openURL(url); }));
+    else
+        menu.addItem(disabledRow(title));
 }
 
 // Lists a folder and hands its file shortcuts to the hot-key centre, also when there are none,
@@ -71,7 +78,8 @@ std::string moreItemsTitle(std::int64_t n) {
 }
 
 void fillEntries(Menu& menu, const std::vector<DynamicEntry>& entries, std::int64_t remainingDepth,
-                 std::string_view placeholder, bool withinUserFolders) {
+                 std::string_view placeholder, bool withinUserFolders,
+                 const std::optional<platform::Url>& folder) {
     menu.removeAllItems();
     auto limit = rowLimit();
     auto count = static_cast<std::int64_t>(entries.size());
@@ -89,7 +97,7 @@ void fillEntries(Menu& menu, const std::vector<DynamicEntry>& entries, std::int6
     layoutShortcutHints(visible, rows);
     for (auto& row : rows)
         menu.addItem(row);
-    addOverflowRow(menu, count, limit);
+    addOverflowRow(menu, count, limit, folder);
 }
 
 std::vector<DynamicEntry> entriesForKind(const model::MenuItemKind& kind,
@@ -232,7 +240,7 @@ void DynamicSubmenuDelegate::populate(Menu& menu) {
             populateLocations(menu);
         else
             fillEntries(menu, entriesForKind(kind->kind, kind->location), kind->remainingDepth,
-                        noItemsTitle, which == Kind::pomodeckRevelaItems);
+                        noItemsTitle, which == Kind::pomodeckRevelaItems, sourceURL());
     } else if (auto* folder = source.asFolder()) {
         std::vector<DynamicEntry> entries;
         if (folder->withinUserFolders) {
@@ -244,7 +252,7 @@ void DynamicSubmenuDelegate::populate(Menu& menu) {
                                     preferences.sortFoldersFirst());
         }
         fillEntries(menu, entries, folder->remainingDepth, emptyFolderTitle,
-                    folder->withinUserFolders);
+                    folder->withinUserFolders, folder->url);
     } else if (auto* windows = source.asApplicationWindows()) {
         populateWindows(menu, windows->processIdentifier);
     }

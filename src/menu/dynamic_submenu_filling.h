@@ -40,9 +40,11 @@ std::string moreItemsTitle(std::int64_t n);
 
 // Replaces the menu's rows with those of the entries within the row limit (tidied), or the
 // placeholder when none is left, and the overflow row. withinUserFolders says whether the list
-// is one of the user's own folders, whose sub-folders may register file shortcuts.
+// is one of the user's own folders, whose sub-folders may register file shortcuts. The overflow
+// row of a folder's list opens the folder; in other lists it is disabled.
 void fillEntries(platform::Menu& menu, const std::vector<DynamicEntry>& entries,
-                 std::int64_t remainingDepth, std::string_view placeholder, bool withinUserFolders);
+                 std::int64_t remainingDepth, std::string_view placeholder, bool withinUserFolders,
+                 const std::optional<platform::Url>& folder = std::nullopt);
 
 // The rows of a list kind; empty for a kind without a list. The items folder's listing also
 // updates its file shortcuts.

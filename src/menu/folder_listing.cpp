@@ -8,6 +8,7 @@
 #include "platform/files/directory_listing.h"
 #include "platform/files/file_system_path.h"
 #include "platform/files/home_directory.h"
+#include "platform/files/item_link.h"
 #include "platform/text/collation.h"
 #include "platform/text/path_text.h"
 #include "platform/text/text.h"
@@ -45,6 +46,11 @@ Resolved resolve(const std::string& path, const platform::EntryResourceValues& v
         !isTrue(values.isSymbolicLink)) {
         if (auto target = platform::resolveAliasFile(path))
             resolved.aliasTarget = std::move(*target);
+    } else if (isTrue(values.isSymbolicLink)) {
+        // A link of the items folder stands for its item, as an alias file does.
+        if (auto bookmark = platform::itemLinkBookmark(path))
+            if (auto target = platform::resolveItemLink(path, *bookmark))
+                resolved.aliasTarget = std::move(*target);
     }
     if (resolved.aliasTarget) {
         resolved.kind = kindOf(platform::entryKindValues(*resolved.aliasTarget));

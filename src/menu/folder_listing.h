@@ -12,7 +12,8 @@ namespace menu {
 // "Library/Pomodeck Revela Items" in the home folder. Never created or checked here.
 platform::Url itemsFolderURL();
 
-// The entry of one file or folder; an alias file stands for its target.
+// The entry of one file or folder; an alias file or an item link (item_link.h) stands for its
+// target.
 DynamicEntry fileEntry(const platform::Url& url);
 
 // The folder's entries (one level) in menu order, with the file-name conventions applied; empty

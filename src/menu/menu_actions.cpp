@@ -3,7 +3,9 @@
 #include "menu/folder_listing.h"
 #include "menu/shortcuts_cache.h"
 #include "menu/system_locations.h"
+#include "model/kind_availability.h"
 #include "platform/input/event_modifiers.h"
+#include "platform/log.h"
 #include "platform/main_queue.h"
 #include "platform/system.h"
 #include "platform/ui/alert.h"
@@ -25,16 +27,18 @@ void showAlert(std::string message, std::string informative) {
         {std::move(message), std::move(informative), {"OK"}});
 }
 
-void presentCommandFailure(bool notPermitted, const std::string& description,
-                           const model::MenuItem& item) {
+// The alert says what went wrong in words; the failure's textual form goes to the log.
+void presentCommandFailure(bool notPermitted, const std::string& message,
+                           const std::string& description, const model::MenuItem& item) {
     auto title = item.displayTitle();
+    platform::log("Pomodeck Revela: \u201C" + title + "\u201D failed: " + description);
     // A refusal comes from the system's authorization service here: there is no permission page
     // to offer, only the administrator who can allow it.
     if (notPermitted)
         showAlert("“" + title + "” was not allowed on this system.",
                   "The system's authorization service refused it. An administrator can allow it.");
     else
-        showAlert("“" + title + "” could not be completed.", description);
+        showAlert("“" + title + "” could not be completed.", message);
 }
 
 void sendSessionCommand(SessionControl::Command command, const model::MenuItem& item) {
@@ -72,6 +76,9 @@ bool currentEventHoldsCommand() {
 }
 
 void performMenuItem(const model::MenuItem& item) {
+    // Its row is disabled: a hot key does nothing either.
+    if (model::missingPlaceReason(item.kind))
+        return;
     performKindAction(item);
 }
 
@@ -230,13 +237,13 @@ void quitApplication(const platform::FrontmostApplication& application) {
 
 void presentSessionFailure(const SessionControl::Failure& failure, const model::MenuItem& item) {
     presentCommandFailure(failure.kind == SessionControl::Failure::Case::notPermitted,
-                          failure.description(), item);
+                          failure.message(), failure.description(), item);
 }
 
 void presentAutomationFailure(const SystemEventsBridge::Failure& failure,
                               const model::MenuItem& item) {
     presentCommandFailure(failure.kind == SystemEventsBridge::Failure::Case::notPermitted,
-                          failure.description(), item);
+                          failure.message, failure.description(), item);
 }
 
 } // namespace menu

@@ -25,7 +25,8 @@ inline constexpr std::string_view lockScreenScript =
 // open then reveals. With no current event (a global hot key) it opens.
 bool currentEventHoldsCommand();
 
-// Does what the item's kind does; kinds without an action do nothing.
+// Does what the item's kind does; kinds without an action, and kinds that need a place this
+// system lacks, do nothing.
 void performMenuItem(const model::MenuItem& item);
 void performKindAction(const model::MenuItem& item);
 

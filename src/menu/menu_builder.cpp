@@ -5,6 +5,7 @@
 #include "menu/menu_actions.h"
 #include "menu/menu_icons.h"
 #include "menu/system_locations.h"
+#include "model/kind_availability.h"
 #include "model/legacy_item_format.h"
 #include "model/preferences.h"
 #include "platform/defaults/bundle.h"
@@ -99,13 +100,24 @@ std::string utf8(char32_t c) {
 }
 
 std::shared_ptr<MenuRow> systemInformationItem(const model::MenuItem& item) {
+    // Without the application the row would do nothing.
+    auto application = systemInformationURL();
+    if (!application)
+        return nullptr;
     auto row = actionItem("System Information", [] {
         if (auto application = systemInformationURL())
             platform::workspace().openURL(*application);
     });
-    if (model::Preferences::shared().showIcons())
-        if (auto application = systemInformationURL())
-            applyFileIcon(application, *row);
+    applyFileIcon(application, *row);
+    applyKeyEquivalent(*row, item.keyEquivalent);
+    return row;
+}
+
+// An item whose kind needs a place this system lacks: a disabled row that says why.
+std::shared_ptr<MenuRow> missingPlaceItem(const model::MenuItem& item, const std::string& reason) {
+    auto row = disabledRow(item.displayTitle());
+    row->setToolTip(reason);
+    applyKindIcon(item.kind, *row);
     applyKeyEquivalent(*row, item.keyEquivalent);
     return row;
 }
@@ -153,6 +165,8 @@ const std::vector<model::MenuItem>& dockMenuTemplate() {
 std::shared_ptr<MenuRow> makeMenuItem(const model::MenuItem& item, bool commandHeld) {
     if (item.isHidden)
         return nullptr;
+    if (auto reason = model::missingPlaceReason(item.kind))
+        return missingPlaceItem(item, *reason);
     auto kind = item.kind.kindCase();
     std::shared_ptr<MenuRow> row;
     switch (kind) {

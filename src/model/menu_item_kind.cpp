@@ -119,14 +119,15 @@ std::optional<std::string> MenuItemKind::unsupportedExplanation() const {
     case gather:
     case pasteAlias:
     case previewImage:
-        return "Acts on the Finder selection. Pomodeck delivered this through a contextual menu "
-               "plug-in, which macOS no longer supports.";
+        return "Acted on the files selected in the file manager, through a plug-in of the file "
+               "manager's context menu. This system has no such plug-ins.";
     case addToPomodeckRevelaItems:
-        return "Acts on the Finder selection, so it is a macOS Service now instead of a menu "
-               "item. Right-click a file or folder in the Finder and look under Services.";
+        return "Acted on the files selected in the file manager, so it is an action of the file "
+               "manager now instead of a menu item. Right-click a file or folder there and choose "
+               "\u201CAdd to Pomodeck Revela Items\u201D.";
     case menuCommand:
-        return "Sent a Carbon menu command to the front application. That mechanism was removed "
-               "with Carbon.";
+        return "Sent a menu command of an older system to the front application. This system has "
+               "no such menu commands.";
     case unknown:
         return "Unrecognized item kind “" + unknownText_ + "”.";
     default:

@@ -1,5 +1,6 @@
 #include "model/stored_menu.h"
 
+#include "model/kind_availability.h"
 #include "model/legacy_item_format.h"
 #include "model/menu_item_coding.h"
 #include "platform/defaults/bundle.h"
@@ -37,10 +38,11 @@ decodeMenu(const platform::PlistValue& array) {
 std::vector<MenuItem> defaultMenu() {
     if (auto resource = platform::mainBundle().urlForResource("Default Apple Menu", "plist")) {
         auto items = loadLegacyMenu(platform::Url::fileURLWithPath(resource->string()), "MenuDesc");
-        if (items && !items->empty())
-            return std::move(*items);
+        if (items)
+            if (auto working = withoutMissingPlaces(std::move(*items)); !working.empty())
+                return working;
     }
-    return fallbackMenu();
+    return withoutMissingPlaces(fallbackMenu());
 }
 
 } // namespace model::stored_menu

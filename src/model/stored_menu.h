@@ -20,7 +20,8 @@ std::expected<std::vector<MenuItem>, platform::Failure>
 decodeMenu(const platform::PlistValue& array);
 
 // The menu of the bundle resource "Default Apple Menu" (the older format, under "MenuDesc") when
-// it gives at least one item, else fallbackMenu(); new ids each time.
+// it gives at least one item, else fallbackMenu(); either without the items whose kinds need a
+// place this system lacks. New ids each time.
 std::vector<MenuItem> defaultMenu();
 // The built-in default menu, with new ids each time.
 std::vector<MenuItem> fallbackMenu();

@@ -3,6 +3,7 @@
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/screens.h"
 #include "platform/desktop/single_instance.h"
+#include "platform/desktop/system_places.h"
 #include "platform/desktop/user_notifications.h"
 #include "platform/desktop/workspace.h"
 #include "platform/files/volumes.h"
@@ -46,6 +47,9 @@ Fonts& fonts() {
 }
 SingleInstance& singleInstance() {
     return facility<SingleInstance>();
+}
+SystemPlaces& systemPlaces() {
+    return facility<SystemPlaces>();
 }
 
 } // namespace platform

@@ -24,8 +24,12 @@ void openBugTracker() {
         platform::workspace().openURL(*url);
 }
 
+bool showsBugReportButton(bool isPrerelease, std::string_view address) {
+    return isPrerelease && bugTrackerURL(address).has_value();
+}
+
 bool BugReportButton::isShown() {
-    return shell::isPrereleaseBuild();
+    return showsBugReportButton(shell::isPrereleaseBuild(), bugTrackerAddress());
 }
 
 } // namespace settings

@@ -15,6 +15,10 @@ std::optional<platform::Url> bugTrackerURL(std::string_view address);
 // Opens the tracker's page; nothing happens when the address forms no URL.
 void openBugTracker();
 
+// Whether the button shows: in a pre-release build whose tracker address forms a URL, as the
+// Help menu's Report a Bug is enabled only then.
+bool showsBugReportButton(bool isPrerelease, std::string_view address);
+
 // The round ladybug button of pre-release builds, in the General tab's corner.
 struct BugReportButton {
     static bool isShown();

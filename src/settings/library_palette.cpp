@@ -1,5 +1,6 @@
 #include "settings/library_palette.h"
 
+#include "model/kind_availability.h"
 #include "model/menu_store.h"
 #include "settings/choose_files_to_add.h"
 
@@ -15,7 +16,14 @@ std::optional<std::string> LibraryPaletteRow::description() const {
 }
 
 const std::vector<LibraryEntry>& LibraryPalette::entries() const {
-    return model::libraryEntries();
+    // Fixed for the palette's life, so that its rows stay where the view put them.
+    if (!offered_) {
+        offered_.emplace();
+        for (const auto& entry : model::libraryEntries())
+            if (!model::missingPlaceReason(entry.templateItem.kind))
+                offered_->push_back(entry);
+    }
+    return *offered_;
 }
 
 const std::optional<std::string>& LibraryPalette::selection() const {

@@ -29,6 +29,7 @@ class LibraryPalette {
 public:
     explicit LibraryPalette(MenuEditorActions actions) : actions_(std::move(actions)) {}
 
+    // The palette's entries whose kinds work on this system, as they were when first asked.
     const std::vector<model::LibraryEntry>& entries() const;
     // The selected entry's id.
     const std::optional<std::string>& selection() const;
@@ -54,6 +55,7 @@ private:
     MenuEditorActions actions_;
     mutable platform::ObservationRegistrar registrar_;
     std::optional<std::string> selection_;
+    mutable std::optional<std::vector<model::LibraryEntry>> offered_;
 };
 
 } // namespace settings

@@ -77,6 +77,11 @@ void AppleMenuOverlayController::environmentChanged(
     self->setHeartbeat(true);
 }
 
+void AppleMenuOverlayController::menuDidClose() {
+    for (auto& window : windows)
+        window->removeHighlight();
+}
+
 bool AppleMenuOverlayController::rebuildOverlays() {
     auto& preferences = model::Preferences::shared();
     std::vector<Rect> targets;

@@ -40,6 +40,8 @@ public:
     static constexpr double pointerBandHeight = 40;
 
     bool rebuildOverlays();
+    // The overlay menu has closed: the pressed logo's highlight goes.
+    void menuDidClose();
     void setHeartbeat(bool fast);
     void heartbeatTick();
     void pointerMoved();

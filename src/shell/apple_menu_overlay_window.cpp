@@ -119,9 +119,15 @@ void AppleMenuOverlayWindow::handlePress() {
     highlight = shown;
     addChildWindow(shown, platform::WindowOrderingMode::below);
     action(popUpPoint(frame()));
+    removeHighlight();
+}
+
+void AppleMenuOverlayWindow::removeHighlight() {
+    auto shown = std::exchange(highlight, nullptr);
+    if (!shown)
+        return;
     removeChildWindow(*shown);
     shown->orderOut();
-    highlight.reset();
     spareHighlight = std::move(shown);
 }
 

@@ -53,6 +53,9 @@ public:
     // Shows the highlight, calls the action with the pop-up point and returns when the menu
     // has closed.
     void handlePress();
+    // Takes the press's highlight away; the menu has closed, though a row it ran may still be
+    // showing an alert. Nothing without one.
+    void removeHighlight();
 
     // The frames of a press for a panel frame.
     static platform::Rect highlightFrame(const platform::Rect& frame);

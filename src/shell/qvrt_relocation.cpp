@@ -1,5 +1,6 @@
 #include "shell/qvrt_relocation.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include "platform/text/path_text.h"
 #include "platform/text/text.h"
 #include "platform/ui/application.h"
+#include "system/items_folder.h"
 
 namespace shell {
 
@@ -32,6 +34,31 @@ int runAlert(const platform::Alert& alert) {
 
 platform::Url directoryURL(const std::string& path) {
     return platform::Url::fileURLWithPath(path, true);
+}
+
+// Whether the folder is there, or can be made: the nearest of its parents that exists is a
+// folder this account can write in.
+bool folderCanBeMade(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (std::filesystem::exists(folder, error))
+        return std::filesystem::is_directory(folder, error);
+    for (auto parent = folder.parent_path();; parent = parent.parent_path()) {
+        if (std::filesystem::exists(parent, error))
+            return std::filesystem::is_directory(parent, error) &&
+                   faccessat(AT_FDCWD, parent.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+        if (parent == parent.parent_path())
+            return false;
+    }
+}
+
+void showCopyFailure(const std::string& name, const platform::Url& folder,
+                     const platform::Failure& failure) {
+    platform::Alert alert;
+    alert.style = platform::AlertStyle::warning;
+    alert.messageText =
+        "\u201C" + name + "\u201D could not be copied to " + folderPathText(folder) + ".";
+    alert.informativeText = failure.description;
+    runAlert(alert);
 }
 
 } // namespace
@@ -73,10 +100,7 @@ std::optional<platform::Url> applicationsFolder() {
     bool systemUsable = std::filesystem::is_directory(system, error) &&
                         faccessat(AT_FDCWD, system.c_str(), W_OK, AT_EACCESS) == 0;
     std::string candidate = systemUsable ? system : user;
-    if (candidate.empty())
-        return std::nullopt;
-    std::filesystem::create_directories(candidate, error);
-    if (error || !std::filesystem::is_directory(candidate, error))
+    if (candidate.empty() || !folderCanBeMade(candidate))
         return std::nullopt;
     return directoryURL(candidate);
 }
@@ -86,33 +110,57 @@ void clearQuarantine(const platform::Url& root) {
         ops::removeExtendedAttributes(item, quarantineAttributes);
 }
 
-void removeTemporaryFolder(const platform::Url& folder) {
-    ops::removeItem(platform::fileSystemPath(folder));
+std::expected<CopyPlace, platform::Failure> copyPlace(const platform::Url& bundleURL,
+                                                      const platform::Url& folder) {
+    auto source = platform::fileSystemPath(bundleURL);
+    auto target = platform::fileSystemPath(folder);
+    auto component = platform::path::lastPathComponent(source);
+    auto identifier = ops::installedProgramIdentifier(source);
+    for (const auto& name : bridges::ItemsFolder::candidateNames(component)) {
+        auto path = platform::path::appendingPathComponent(target, name);
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0) {
+            // A folder that is yet to be made holds nothing.
+            if (errno == ENOENT)
+                return CopyPlace{path, false, name != component};
+            return std::unexpected(platform::Failure::posix(errno, path));
+        }
+        if (identifier && ops::installedProgramIdentifier(path) == identifier)
+            return CopyPlace{path, true, name != component};
+    }
+    return std::unexpected(platform::Failure{platform::posixErrorDomain, EEXIST,
+                                             folderPathText(folder) +
+                                                 " already holds a thousand items called \u201C" +
+                                                 component + "\u201D."});
 }
 
 std::expected<platform::Url, platform::Failure> copyApplication(const platform::Url& bundleURL,
                                                                 const platform::Url& folder) {
     auto target = platform::fileSystemPath(folder);
+    std::error_code error;
+    std::filesystem::create_directories(target, error);
+    if (error)
+        return std::unexpected(platform::Failure::posix(error.value(), target));
+    auto place = copyPlace(bundleURL, folder);
+    if (!place)
+        return std::unexpected(place.error());
     auto temporary = ops::makeItemReplacementDirectory(target);
     if (!temporary)
         return std::unexpected(temporary.error());
-    auto temporaryURL = directoryURL(*temporary);
     auto source = platform::fileSystemPath(bundleURL);
-    auto component = platform::path::lastPathComponent(source);
-    auto staged = platform::path::appendingPathComponent(*temporary, component);
+    auto staged = platform::path::appendingPathComponent(*temporary,
+                                                         platform::path::lastPathComponent(source));
     if (auto copied = ops::copyItem(source, staged); !copied) {
-        removeTemporaryFolder(temporaryURL);
+        ops::removeStagingFolder(*temporary, staged);
         return std::unexpected(copied.error());
     }
     clearQuarantine(directoryURL(staged));
-    auto destination = platform::path::appendingPathComponent(target, component);
-    struct stat info {};
-    auto placed = lstat(destination.c_str(), &info) == 0 ? ops::replaceItem(destination, staged)
-                                                         : ops::moveItem(staged, destination);
-    removeTemporaryFolder(temporaryURL);
+    auto placed = place->replacesEarlierCopy ? ops::replaceItem(place->path, staged)
+                                             : ops::moveItem(staged, place->path);
+    ops::removeStagingFolder(*temporary, staged);
     if (!placed)
         return std::unexpected(placed.error());
-    return directoryURL(destination);
+    return directoryURL(place->path);
 }
 
 void relaunchCopy(const platform::Url& copy) {
@@ -146,19 +194,26 @@ std::string relocationReason(const std::string& name, RelocationKind kind) {
         translocated ? name + " is running from the read-only copy macOS makes when an app is "
                               "opened from the folder it was downloaded to."
                      : name + " is running from a disk image.";
-    std::string consequence = translocated ? "the copy is thrown away when it quits"
-                                           : "it quits as soon as the image is ejected";
-    return first + " It cannot check for updates from there, and " + consequence + ".";
+    std::string consequence = translocated ? "The copy is thrown away when it quits."
+                                           : "It quits as soon as the image is ejected.";
+    return first + " " + consequence;
 }
 
 platform::Alert relocationAlert(const std::string& name, RelocationKind kind,
-                                const platform::Url& folder) {
+                                const platform::Url& folder, const CopyPlace& place) {
     platform::Alert alert;
     alert.style = platform::AlertStyle::informational;
     alert.messageText = relocationPrompt(name, folder);
     alert.informativeText = relocationReason(name, kind) + "\n\nCopying it to " +
-                            folderPathText(folder) + " and relaunching from there fixes both" +
+                            folderPathText(folder) + " and relaunching from there fixes that" +
                             ". The copy you opened is left where it is.";
+    auto placeName = platform::path::lastPathComponent(place.path);
+    if (place.replacesEarlierCopy)
+        alert.informativeText += " The earlier copy \u201C" + placeName + "\u201D in " +
+                                 folderPathText(folder) + " is replaced.";
+    else if (place.ownNameTaken)
+        alert.informativeText += " Something else there has its name, so the copy is named \u201C" +
+                                 placeName + "\u201D.";
     alert.buttons = {"Copy to Applications Folder", "Not Now"};
     alert.keyEquivalents = {"", "\x1b"};
     return alert;
@@ -174,19 +229,20 @@ bool relocateIfNeeded(const platform::Url& bundleURL, const Environment& environ
     auto folder = applicationsFolder();
     if (!folder)
         return false;
+    auto place = copyPlace(bundleURL, *folder);
     auto& application = platform::application();
     application.setActivationPolicy(platform::ActivationPolicy::regular);
     application.activate();
-    if (runAlert(relocationAlert(name, *kind, *folder)) != 0)
+    // With no place for the copy there is nothing to offer, only the reason.
+    if (!place) {
+        showCopyFailure(name, *folder, place.error());
+        return false;
+    }
+    if (runAlert(relocationAlert(name, *kind, *folder, *place)) != 0)
         return false;
     auto copy = copyApplication(bundleURL, *folder);
     if (!copy) {
-        platform::Alert failure;
-        failure.style = platform::AlertStyle::warning;
-        failure.messageText =
-            "\u201C" + name + "\u201D could not be copied to " + folderPathText(*folder) + ".";
-        failure.informativeText = copy.error().description;
-        runAlert(failure);
+        showCopyFailure(name, *folder, copy.error());
         return false;
     }
     relaunchCopy(*copy);

@@ -26,15 +26,29 @@ bool isTestEnvironment(const Environment& environment);
 
 std::optional<RelocationKind> relocationKind(const platform::Url& bundleURL);
 bool isDiskImageVolume(const platform::Url& bundleURL);
-// The system folder for self-contained programs when it can be written, else the user's own,
-// created when missing; none when there is neither.
+// The system folder for self-contained programs when it can be written, else the user's own;
+// none when there is neither. The user's folder may not exist yet: it is made only when the
+// copy is made, so that declining the offer leaves nothing behind.
 std::optional<platform::Url> applicationsFolder();
-// Copies the bundle into the folder, replacing a copy there, and returns the installed copy.
+
+// Where the copy goes in the folder: the bundle's own name, or the first of its numbered
+// variants that is free or holds an earlier copy of the program. Only such a copy makes way;
+// anything else stays.
+struct CopyPlace {
+    std::string path;
+    bool replacesEarlierCopy = false;
+    // Something other than a copy of the program has the bundle's own name.
+    bool ownNameTaken = false;
+    friend bool operator==(const CopyPlace&, const CopyPlace&) = default;
+};
+std::expected<CopyPlace, platform::Failure> copyPlace(const platform::Url& bundleURL,
+                                                      const platform::Url& folder);
+// Copies the bundle into the folder at its copy place, making the folder when missing, and
+// returns the installed copy.
 std::expected<platform::Url, platform::Failure> copyApplication(const platform::Url& bundleURL,
                                                                 const platform::Url& folder);
 // Removes the quarantine marks of the tree, never following links; never fails.
 void clearQuarantine(const platform::Url& root);
-void removeTemporaryFolder(const platform::Url& folder);
 // Starts the copy as a new instance, then ends this process.
 void relaunchCopy(const platform::Url& copy);
 
@@ -45,7 +59,8 @@ std::string applicationName(const platform::Url& bundleURL);
 std::string folderPathText(const platform::Url& folder);
 std::string relocationPrompt(const std::string& name, const platform::Url& folder);
 std::string relocationReason(const std::string& name, RelocationKind kind);
+// The offer; it says when the copy replaces an earlier one or takes another name.
 platform::Alert relocationAlert(const std::string& name, RelocationKind kind,
-                                const platform::Url& folder);
+                                const platform::Url& folder, const CopyPlace& place);
 
 } // namespace shell

@@ -94,8 +94,11 @@ void StatusItemController::menuNeedsUpdate(platform::Menu& opening) {
     rebuildMenu(opening);
 }
 
-void StatusItemController::menuDidClose(platform::Menu&) {
+void StatusItemController::menuDidClose(platform::Menu& closed) {
     menu::iconCache().empty();
+    // Before a chosen row runs, so that an alert it shows does not find the logo still pressed.
+    if (&closed == overlayMenu.get() && appleMenuOverlay)
+        appleMenuOverlay->menuDidClose();
 }
 
 void StatusItemController::rebuildMenu(platform::Menu& target) {

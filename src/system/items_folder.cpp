@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "platform/files/alias_file.h"
 #include "platform/files/bookmark.h"
 #include "platform/files/file_resources.h"
 #include "platform/files/file_system_path.h"
+#include "platform/files/item_link.h"
 #include "platform/main_queue.h"
 #include "platform/text/path_text.h"
 
@@ -117,14 +117,14 @@ ItemsFolder::AddResult ItemsFolder::addItemsNow(const std::vector<platform::Url>
             result.problems.push_back({name, bookmark.error().description});
             continue;
         }
-        platform::AliasFile alias{platform::fileSystemPath(url), std::move(*bookmark)};
+        auto target = platform::fileSystemPath(url);
         // Each candidate is claimed by creating it: a name that another request or program
         // takes after the search moves on to the next one, and nothing is overwritten.
         std::optional<platform::Url> written;
         std::optional<std::string> reason;
         for (auto candidate = free; candidate != candidates.end(); ++candidate) {
             auto path = inFolder(folder, *candidate);
-            auto outcome = platform::writeAliasFile(path, alias);
+            auto outcome = platform::writeItemLink(path, target, *bookmark);
             if (outcome) {
                 written = platform::Url::fileURLWithPath(path, false);
                 break;

@@ -9,8 +9,8 @@
 
 namespace bridges {
 
-// The file work of adding items to the items folder: one alias file per item, under a free
-// name. Nothing here keeps state; addItems works off the main thread.
+// The file work of adding items to the items folder: one link to each item (item_link.h), under
+// a free name. Nothing here keeps state; addItems works off the main thread.
 struct ItemsFolder {
     // One item that could not be added: its display name and why.
     struct Problem {

@@ -20,6 +20,25 @@ std::string SessionControl::Failure::description() const {
     return "sendFailed(" + std::to_string(code) + ")";
 }
 
+std::string SessionControl::Failure::message() const {
+    using namespace platform::event_error;
+    if (kind == Case::notPermitted)
+        return "The system's session service did not allow it.";
+    switch (code) {
+    case targetNotFound:
+        return "The system's session service is not running.";
+    case notHandled:
+        return "The system's session service does not know this command.";
+    case timedOut:
+        return "The system's session service did not answer in time.";
+    case failed:
+        return "The system's session service could not carry it out.";
+    default:
+        return "The system's session service could not carry it out (error " +
+               std::to_string(code) + ").";
+    }
+}
+
 std::string_view SessionControl::eventIdentifier(Command command) {
     return eventIdentifiers[static_cast<std::size_t>(command)];
 }

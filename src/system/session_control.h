@@ -26,8 +26,10 @@ struct SessionControl {
 
         static Failure sendFailed(std::int32_t code) { return {Case::sendFailed, code}; }
         static Failure notPermitted() { return {Case::notPermitted, 0}; }
-        // "sendFailed(-1712)" or "notPermitted", as the failure alert shows it.
+        // "sendFailed(-1712)" or "notPermitted", as the log records it.
         std::string description() const;
+        // What went wrong, in words, as the failure alert shows it.
+        std::string message() const;
         friend bool operator==(const Failure&, const Failure&) = default;
     };
 

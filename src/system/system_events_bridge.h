@@ -31,7 +31,7 @@ struct SystemEventsBridge {
             return {Case::scriptError, std::move(message)};
         }
         static Failure notPermitted() { return {Case::notPermitted, {}}; }
-        // scriptError("the message") or notPermitted, as the failure alert shows it.
+        // scriptError("the message") or notPermitted, as the log records it.
         std::string description() const;
         friend bool operator==(const Failure&, const Failure&) = default;
     };

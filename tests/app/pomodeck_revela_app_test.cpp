@@ -106,9 +106,13 @@ TEST_F(PomodeckRevelaAppTest, TheMainMenuHoldsTheProgramsCommandsAndHelp) {
 
     click(*main->itemAtIndex(0)->submenu()->itemAtIndex(4));
     EXPECT_EQ(app().terminateCalls, 1);
-    // The About command shows the program's own About window, or the standard panel without it.
+    // The About command shows the program's own About window, made from the resources' text.
     click(*main->itemAtIndex(0)->submenu()->itemAtIndex(0));
-    EXPECT_TRUE(shell::AboutBox::shared().aboutWindow || app().standardAboutPanels == 1);
+    const auto& about = shell::AboutBox::shared().aboutWindow;
+    ASSERT_TRUE(about) << "no About window: REVELA_RESOURCES must name the resources with About";
+    EXPECT_EQ(about->title(), "About Pomodeck Revela");
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(app().standardAboutPanels, 0);
 }
 
 TEST_F(PomodeckRevelaAppTest, SettingsComeFromTheSettingsCommandWhereverTheyAreAskedFor) {

@@ -216,6 +216,90 @@ TEST_F(DynamicSubmenuFillingTest, ARowLimitKeepsTheFirstRowsAndCountsTheRest) {
     EXPECT_FALSE(list->items().back()->isEnabled());
 }
 
+TEST_F(DynamicSubmenuFillingTest, TheOverflowRowOfAFolderOpensTheFolder) {
+    preferences().setMaximumItemsPerFolder(1);
+    auto two = folderWith("two", {"a.txt", "b.txt"});
+    temp.mkdir("home/Library/Pomodeck Revela Items");
+    make("home/Library/Pomodeck Revela Items/One.txt");
+    make("home/Library/Pomodeck Revela Items/Two.txt");
+    platform::RunningApplication editor;
+    editor.processIdentifier = 7;
+    editor.localizedName = "Editor";
+    auto viewer = editor;
+    viewer.processIdentifier = 8;
+    viewer.localizedName = "Viewer";
+    running().applications = {editor, viewer};
+    struct Case {
+        DynamicMenuSource source;
+        std::optional<Url> opens;
+    };
+    for (auto& c : std::vector<Case>{
+             {folder(two), two},
+             {folder(two, false), two},
+             {kind(MenuItemKind::pomodeckRevelaItems), itemsFolder()},
+             // A list that is no folder has nothing to open.
+             {kind(MenuItemKind::runningApplications), std::nullopt},
+         }) {
+        auto made = submenu(c.source);
+        made.delegate->menuNeedsUpdate(*made.menu);
+        auto overflow = made.menu->items().back();
+        ASSERT_EQ(overflow->title(), "1 more items…");
+        EXPECT_EQ(overflow->isEnabled(), c.opens.has_value());
+        workspace().opened.clear();
+        click(*overflow);
+        sim().runUntilIdle();
+        EXPECT_EQ(workspace().opened, c.opens ? std::vector<Url>{*c.opens} : std::vector<Url>{});
+    }
+}
+
+// Only the rows within the limit are shown, tidied, with titles that two folders share told apart
+// and a file's own shortcut after its title; the rows left out are counted before tidying.
+TEST_F(DynamicSubmenuFillingTest, TheShownRowsAreTidiedToldApartAndHintedAndTheRestCounted) {
+    auto file = [](const std::string& folder, const std::string& name) {
+        menu::DynamicEntry entry;
+        entry.title = name;
+        entry.url = Url::fileURLWithPath("/data/" + folder + "/" + name);
+        entry.fileURL = entry.url;
+        return entry;
+    };
+    menu::DynamicEntry separator;
+    separator.isSeparator = true;
+    auto go = file("Work", "Go.txt");
+    go.hotkey = model::KeyEquivalentSpec{model::KeyEquivalentSpec::Trigger::character("g")};
+    go.hotkey->option = true;
+    const std::string goHint = "Go.txt\t" + go.hotkey->displayText();
+    struct Case {
+        const char* name;
+        std::int64_t limit;
+        std::vector<menu::DynamicEntry> entries;
+        std::vector<std::string> rows;
+    };
+    std::vector<Case> table{
+        {"a title two folders share names the folder",
+         10,
+         {file("Work", "Report.txt"), file("Home", "Report.txt"), file("Work", "Plan.txt")},
+         {"Report.txt — Work", "Report.txt — Home", "Plan.txt"}},
+        {"only the shown rows are told apart",
+         2,
+         {file("Work", "Report.txt"), file("Work", "Plan.txt"), file("Home", "Report.txt")},
+         {"Report.txt", "Plan.txt", "-", "1 more items…"}},
+        {"a file's shortcut follows its title",
+         10,
+         {go, file("Work", "Plan.txt")},
+         {goHint, "Plan.txt"}},
+        {"the rows left out are counted before tidying",
+         3,
+         {file("Work", "A"), separator, separator, file("Work", "B"), separator, file("Work", "C")},
+         {"A", "-", "3 more items…"}},
+    };
+    for (auto& [name, limit, entries, rows] : table) {
+        preferences().setMaximumItemsPerFolder(limit);
+        auto list = Menu::make();
+        menu::fillEntries(*list, entries, 1, "Empty Folder", true);
+        EXPECT_EQ(rowTitles(*list), rows) << name;
+    }
+}
+
 TEST_F(DynamicSubmenuFillingTest, AListOfSeparatorsWithinTheLimitShowsThePlaceholder) {
     menu::DynamicEntry separator;
     separator.isSeparator = true;

@@ -9,6 +9,7 @@
 #include "menu/shortcuts_cache.h"
 #include "menu_x11_driving.h"
 #include "model/menu_item.h"
+#include "platform/linux/gio/desktop_counterparts.h"
 #include "platform/linux/qt_menu_peer.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/system.h"
@@ -92,6 +93,8 @@ TEST_F(DynamicSubmenuX11Test, LoadingIsReplacedWhileTheSubmenuIsOpen) {
                                            testDataPath("menu/tools/shortcuts") + "\" \"$@\"\n");
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     menu::ShortcutsCache::shared().provider = menu::ShortcutsProvider{tool.string()};
+    platform::System::current().get<platform::linux_desktop::DesktopSystemPlaces>().shortcutsTool =
+        tool.string();
     auto row = menu::makeMenuItem(model::MenuItem(model::MenuItemKind::shortcuts), false);
     top->addItem(row);
     std::vector<std::string> loading, filled;

@@ -4,7 +4,9 @@
 
 #include "menu/folder_listing.h"
 #include "platform/files/alias_file.h"
+#include "platform/files/bookmark.h"
 #include "platform/files/file_system_path.h"
+#include "platform/files/item_link.h"
 #include "platform/sim/sim_home_directory.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
@@ -177,6 +179,33 @@ TEST(FolderListing, AliasFilesStandForTheirTarget) {
 
     // Folders first: the alias to a folder counts as a folder.
     EXPECT_EQ(entries.front().title, "Projects Alias");
+}
+
+TEST(FolderListing, ItemLinksStandForTheirItemWhereverItMoved) {
+    TempDir dir;
+    auto target = dir.mkdir("Work/Projects");
+    auto listed = dir.mkdir("Listed");
+    auto bookmark = platform::makeBookmarkData(folderURL(target));
+    ASSERT_TRUE(bookmark);
+    ASSERT_TRUE(platform::writeItemLink((listed / "Projects-*[ctrl+p]*").string(), target.string(),
+                                        *bookmark));
+    auto moved = dir.path() / "Work/Projects 2024";
+    fs::rename(target, moved);
+    bool keepsData =
+        platform::itemLinkBookmark((listed / "Projects-*[ctrl+p]*").string()) != std::nullopt;
+
+    auto entries = menu::folderEntries(folderURL(listed), false, true);
+    ASSERT_EQ(entries.size(), 1u);
+    auto& item = entries[0];
+    EXPECT_EQ(item.title, "Projects");
+    EXPECT_EQ(item.id, (listed / "Projects-*[ctrl+p]*").string());
+    EXPECT_EQ(item.hotkey->description(), "⌃P");
+    if (!keepsData)
+        GTEST_SKIP() << dir.path() << " keeps no user extended attributes";
+    EXPECT_TRUE(item.isDirectory);
+    EXPECT_EQ(item.url, folderURL(moved));
+    EXPECT_EQ(item.fileURL, folderURL(moved));
+    EXPECT_EQ(menu::fileEntry(Url::fileURLWithPath(item.id)).url, folderURL(moved));
 }
 
 TEST(FolderListing, FileEntryOfOneURL) {

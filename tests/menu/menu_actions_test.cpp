@@ -7,6 +7,7 @@
 #include "menu/system_locations.h"
 #include "platform/input/event_modifiers.h"
 #include "platform/session/login_window.h"
+#include "platform/sim/sim_log.h"
 #include "platform/sim/sim_login_window.h"
 #include "platform/sim/sim_script_runner.h"
 #include "platform/ui/application.h"
@@ -41,6 +42,7 @@ protected:
     platform::sim::SimScriptRunner& scripts() {
         return sim().get<platform::sim::SimScriptRunner>();
     }
+    const std::vector<std::string>& logLines() { return sim().get<platform::sim::SimLog>().lines; }
     std::vector<std::string> openedTexts() {
         std::vector<std::string> texts;
         for (auto& url : workspace().opened)
@@ -230,7 +232,10 @@ TEST_F(MenuActionsTest, ASessionCommandThatFailsSaysSoAfterActivating) {
     perform(item(MenuItemKind::restart));
     auto& alert = onlyAlert();
     EXPECT_EQ(alert.messageText, "“Restart…” could not be completed.");
-    EXPECT_EQ(alert.informativeText, "sendFailed(-1712)");
+    EXPECT_EQ(alert.informativeText, "The system's session service did not answer in time.");
+    EXPECT_THAT(
+        logLines(),
+        ElementsAre("Pomodeck Revela: \u201CRestart\u2026\u201D failed: sendFailed(-1712)"));
     EXPECT_THAT(alert.buttons, ElementsAre("OK"));
     EXPECT_EQ(alertsAtActivation, std::vector<std::size_t>{0});
 }
@@ -280,7 +285,10 @@ TEST_F(MenuActionsTest, AFailedScriptShowsItsError) {
     perform(item(MenuItemKind::dockPosLeft));
     auto& alert = onlyAlert();
     EXPECT_EQ(alert.messageText, "“Position Dock on Left” could not be completed.");
-    EXPECT_EQ(alert.informativeText, "scriptError(\"There is no Dock on this system.\")");
+    EXPECT_EQ(alert.informativeText, "There is no Dock on this system.");
+    EXPECT_THAT(logLines(),
+                ElementsAre("Pomodeck Revela: \u201CPosition Dock on Left\u201D "
+                            "failed: scriptError(\"There is no Dock on this system.\")"));
 }
 
 TEST_F(MenuActionsTest, ARefusedScriptNamesTheAuthorizationService) {

@@ -2,6 +2,7 @@
 
 #include "menu/dynamic_submenu_delegate.h"
 #include "menu/folder_listing.h"
+#include "menu/menu_actions.h"
 #include "menu/menu_builder.h"
 #include "menu/menu_fixture.h"
 #include "menu/menu_icons.h"
@@ -10,7 +11,9 @@
 #include "platform/defaults/bundle.h"
 #include "platform/input/event_modifiers.h"
 #include "platform/plist/property_list_formats.h"
+#include "platform/sim/sim_script_runner.h"
 #include "platform/sim/sim_software_update.h"
+#include "platform/sim/sim_system_places.h"
 #include "shell/updater/qvrt_updater.h"
 
 using menu::DynamicMenuSource;
@@ -125,16 +128,36 @@ TEST_F(MenuBuilderTest, KindsThatNoLongerWorkAndUnknownKindsAreDisabledWithTheir
     auto unknown = item(MenuItemKind::unknownKind("Teleport"));
     auto row = menu::makeMenuItem(unknown, false);
     EXPECT_EQ(row->title(), "Teleport");
-    EXPECT_FALSE(row->isEnabled());
-    EXPECT_EQ(row->action(), "");
     EXPECT_EQ(row->toolTip(), "Unrecognized item kind “Teleport”.");
-    auto gather = menu::makeMenuItem(item(MenuItemKind::gather), false);
-    EXPECT_FALSE(gather->isEnabled());
-    EXPECT_EQ(gather->toolTip(), MenuItemKind(MenuItemKind::gather).unsupportedExplanation());
-    auto sleep = menu::makeMenuItem(item(MenuItemKind::sleep), false);
-    EXPECT_TRUE(sleep->isEnabled());
-    EXPECT_EQ(sleep->action(), "invoke:");
-    EXPECT_EQ(sleep->toolTip(), std::nullopt);
+    // The last kinds that act, then the nine that no longer do.
+    struct Case {
+        MenuItemKind kind;
+        bool acts;
+    };
+    std::vector<Case> table{
+        {MenuItemKind::sleep, true},
+        {MenuItemKind::dockPosBottom, true},
+        {MenuItemKind::dockPosRight, true},
+        {MenuItemKind::openWith, false},
+        {MenuItemKind::moveTo, false},
+        {MenuItemKind::selectedFolderContents, false},
+        {MenuItemKind::setDesktopPicture, false},
+        {MenuItemKind::gather, false},
+        {MenuItemKind::pasteAlias, false},
+        {MenuItemKind::previewImage, false},
+        {MenuItemKind::addToPomodeckRevelaItems, false},
+        {MenuItemKind::menuCommand, false},
+        {unknown.kind, false},
+    };
+    for (auto& [kind, acts] : table) {
+        SCOPED_TRACE(kind.rawString());
+        auto built = menu::makeMenuItem(item(kind), false);
+        EXPECT_EQ(built->title(), item(kind).displayTitle());
+        EXPECT_EQ(built->isEnabled(), acts);
+        EXPECT_EQ(built->action(), acts ? "invoke:" : "");
+        EXPECT_EQ(built->toolTip(), kind.unsupportedExplanation());
+        EXPECT_EQ(built->toolTip().has_value(), !acts);
+    }
 }
 
 TEST_F(MenuBuilderTest, AFileItemWhoseTargetIsGoneIsDisabled) {
@@ -350,18 +373,75 @@ TEST_F(MenuBuilderTest, TheAlternateRuleInAStaticSubmenu) {
     }
 }
 
-TEST_F(MenuBuilderTest, SystemInformationOpensTheApplicationWhenItIsInstalled) {
+TEST_F(MenuBuilderTest, SystemInformationIsAnAlternateOnlyWhereItsApplicationIsInstalled) {
+    EXPECT_EQ(menu::alternateItem(item(MenuItemKind::aboutThisMac)), nullptr);
+    auto parent = item(MenuItemKind::submenu, "Parent");
+    parent.children.push_back(item(MenuItemKind::aboutThisMac));
+    EXPECT_THAT(rowTitles(*menu::makeMenuItem(parent, false)->submenu()),
+                ElementsAre("About This Mac"));
+
+    auto profiler = make("Profiler.app/");
+    workspace().applications["com.apple.SystemProfiler"] = profiler;
     auto alternate = menu::alternateItem(item(MenuItemKind::aboutThisMac));
     ASSERT_TRUE(alternate);
     EXPECT_EQ(alternate->title(), "System Information");
-    EXPECT_EQ(alternate->image(), std::nullopt);
-    click(*alternate);
-    EXPECT_TRUE(workspace().opened.empty());
-    auto profiler = make("Profiler.app/");
-    workspace().applications["com.apple.SystemProfiler"] = profiler;
+    EXPECT_TRUE(alternate->image());
     click(*alternate);
     EXPECT_EQ(workspace().opened, std::vector<Url>{profiler});
-    EXPECT_TRUE(menu::alternateItem(item(MenuItemKind::aboutThisMac))->image());
+}
+
+TEST_F(MenuBuilderTest, AKindWhosePlaceIsMissingIsADisabledRowThatSaysWhy) {
+    auto& places = sim().get<platform::sim::SimSystemPlaces>();
+    using Place = platform::SystemPlace;
+    struct Case {
+        MenuItemKind::Case kind;
+        Place place;
+        const char* reason;
+    };
+    std::vector<Case> table{
+        {MenuItemKind::dockMenu, Place::dock, "This desktop has no Dock."},
+        {MenuItemKind::dockPosLeft, Place::dock, "This desktop has no Dock."},
+        {MenuItemKind::dockPrefs, Place::dock, "This desktop has no Dock."},
+        {MenuItemKind::aboutThisMac, Place::aboutPage,
+         "This desktop has no page about this computer."},
+        {MenuItemKind::softwareUpdate, Place::softwareUpdate,
+         "This desktop has no software updater."},
+        {MenuItemKind::appStore, Place::softwareCenter, "This desktop has no software center."},
+        {MenuItemKind::simpleSystemPrefs, Place::settings,
+         "This desktop has no settings application."},
+        {MenuItemKind::forceQuit, Place::taskManager, "This desktop has no task manager."},
+        {MenuItemKind::location, Place::networkLocations,
+         "The network-location tool is not installed on this computer."},
+        {MenuItemKind::shortcuts, Place::shortcuts,
+         "The Shortcuts command-line tool is not installed on this computer."},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.reason);
+        auto made = item(c.kind, "Mine");
+        made.keyEquivalent = key("k");
+        places.missing = {};
+        auto working = menu::makeMenuItem(made, false);
+        EXPECT_EQ(working->toolTip(), std::nullopt);
+        places.missing = {c.place};
+        auto row = menu::makeMenuItem(made, false);
+        EXPECT_EQ(row->title(), "Mine");
+        EXPECT_FALSE(row->isEnabled());
+        EXPECT_EQ(row->toolTip(), c.reason);
+        EXPECT_EQ(row->submenu(), nullptr);
+        EXPECT_EQ(row->keyEquivalent(), "k");
+        // A hot key on it does nothing either: no script runs, no alert shows.
+        menu::performMenuItem(made);
+        EXPECT_TRUE(sim().get<platform::sim::SimScriptRunner>().executed.empty());
+        EXPECT_TRUE(alerts().shown.empty());
+        EXPECT_TRUE(workspace().opened.empty());
+    }
+    places.missing = {Place::dock};
+    auto docked = item(MenuItemKind::submenu, "Parent");
+    docked.children = {item(MenuItemKind::dockHiding), item(MenuItemKind::sleep)};
+    auto submenu = menu::makeMenuItem(docked, false)->submenu();
+    ASSERT_EQ(submenu->numberOfItems(), 2);
+    EXPECT_FALSE(submenu->itemAtIndex(0)->isEnabled());
+    EXPECT_TRUE(submenu->itemAtIndex(1)->isEnabled());
 }
 
 TEST_F(MenuBuilderTest, ASessionItemsAlternateIsItsForcedKind) {

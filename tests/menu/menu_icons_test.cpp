@@ -168,15 +168,25 @@ TEST_F(MenuIconsTest, FixedIconsAreAskedOnceAlsoWhenThereIsNone) {
 }
 
 TEST_F(MenuIconsTest, SymbolsAreSixteenPointsWideAndKeepTheirProportion) {
-    // The window symbol's outline is 20 units wide and 15 high.
-    auto window = menu::symbolIcon("interface.window", "Window");
-    ASSERT_TRUE(window);
-    EXPECT_EQ(window->size(), (platform::Size{16, 12}));
-    EXPECT_TRUE(window->isSymbol());
-    EXPECT_EQ(window->accessibilityDescription(), "Window");
-    auto tab = menu::symbolIcon("text.and.command.interface.window", "Tab");
-    ASSERT_TRUE(tab);
-    EXPECT_EQ(tab->size().width, 16);
+    // The height is rounded to the nearest whole point.
+    struct Case {
+        const char* name;
+        const char* description;
+        platform::Size size;
+    };
+    std::vector<Case> table{
+        // 20 × 15 units: exactly 12.
+        {"interface.window", "Window", {16, 12}},
+        // 20 × 16 units: 12.8.
+        {"text.and.command.interface.window", "Tab", {16, 13}},
+    };
+    for (auto& [name, description, size] : table) {
+        auto symbol = menu::symbolIcon(name, description);
+        ASSERT_TRUE(symbol) << name;
+        EXPECT_EQ(symbol->size(), size) << name;
+        EXPECT_TRUE(symbol->isSymbol()) << name;
+        EXPECT_EQ(symbol->accessibilityDescription(), description) << name;
+    }
     EXPECT_EQ(menu::symbolIcon("no.such.symbol", "None"), std::nullopt);
     EXPECT_EQ(menu::iconCache().size(), 0u);
 }

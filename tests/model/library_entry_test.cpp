@@ -210,9 +210,12 @@ TEST_F(ShippedLibraryTest, OffersEveryKindThatActsOnceWithADescription) {
         EXPECT_TRUE(e.templateItem.children.empty()) << e.id;
     }
     EXPECT_EQ(ids.size(), entries.size());
+    // The two kinds that open the operating system maker's web page are not offered.
+    const std::set<int> notOffered{MenuItemKind::getMacOSXSoftware,
+                                   MenuItemKind::getMacOSXSoftware2};
     for (int kind = MenuItemKind::separator; kind <= MenuItemKind::dockPosRight; ++kind)
-        EXPECT_EQ(kinds.count(kind), 1u) << "kind " << kind;
-    EXPECT_EQ(kinds.size(), static_cast<std::size_t>(MenuItemKind::dockPosRight));
+        EXPECT_EQ(kinds.count(kind), notOffered.contains(kind) ? 0u : 1u) << "kind " << kind;
+    EXPECT_EQ(kinds.size(), MenuItemKind::dockPosRight - notOffered.size());
 
     auto placeholder = std::ranges::find_if(entries, &LibraryEntry::needsFile);
     ASSERT_NE(placeholder, entries.end());

@@ -73,8 +73,9 @@ const KindRow kindRows[] = {
     {49, MenuItemKind::menuCommand, "MenuCommand", "Menu Command"},
 };
 
-const char* finderSelection = "Acts on the Finder selection. Pomodeck delivered this through a "
-                              "contextual menu plug-in, which macOS no longer supports.";
+const char* finderSelection =
+    "Acted on the files selected in the file manager, through a plug-in of the file manager's "
+    "context menu. This system has no such plug-ins.";
 
 } // namespace
 
@@ -150,11 +151,12 @@ TEST_F(MenuItemKindTest, OnlyTheRetiredKindsCarryAnExplanation) {
         }
     }
     EXPECT_EQ(MenuItemKind(MenuItemKind::addToPomodeckRevelaItems).unsupportedExplanation(),
-              "Acts on the Finder selection, so it is a macOS Service now instead of a menu item. "
-              "Right-click a file or folder in the Finder and look under Services.");
+              "Acted on the files selected in the file manager, so it is an action of the file "
+              "manager now instead of a menu item. Right-click a file or folder there and choose "
+              "\u201CAdd to Pomodeck Revela Items\u201D.");
     EXPECT_EQ(MenuItemKind(MenuItemKind::menuCommand).unsupportedExplanation(),
-              "Sent a Carbon menu command to the front application. That mechanism was removed "
-              "with Carbon.");
+              "Sent a menu command of an older system to the front application. This system has no "
+              "such menu commands.");
 }
 
 TEST_F(MenuItemKindTest, LogOutTitlesCarryTheUsersFullName) {

@@ -7,6 +7,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/sim_hot_keys.h"
 #include "platform/sim/sim_log.h"
+#include "platform/sim/sim_system_places.h"
 #include "support/bookmark_data.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
@@ -152,6 +153,18 @@ TEST_F(MenuStoreTest, LoadReadsTheStoredMenu) {
     EXPECT_TRUE(store().unresolvedItemIDs().empty());
     EXPECT_EQ(domain().writes, 0);
     EXPECT_TRUE(registeredHotKeys().empty()) << "the status item registers hot keys at its start";
+}
+
+TEST_F(MenuStoreTest, AStoredMenuKeepsItemsWhosePlacesAreMissing) {
+    sim().get<platform::sim::SimSystemPlaces>().missing = {platform::SystemPlace::dock};
+    std::vector<MenuItem> items{
+        item(MenuItemKind::dockMenu),
+        item(MenuItemKind::submenu, "More", {item(MenuItemKind::dockHiding)})};
+    open({{MenuStore::menuKey, encoded(items)}});
+    EXPECT_EQ(store().items(), items);
+    store().setTitle(items[1].id, "Still more");
+    items[1].title = "Still more";
+    EXPECT_EQ(storedItems(), items);
 }
 
 TEST_F(MenuStoreTest, TheFirstSaveKeepsAnUnreadableMenuAside) {

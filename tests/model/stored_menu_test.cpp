@@ -3,6 +3,7 @@
 #include "model/menu_item_coding.h"
 #include "model/stored_menu.h"
 #include "platform/defaults/bundle.h"
+#include "platform/sim/sim_system_places.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
 
@@ -132,4 +133,64 @@ TEST_F(DefaultMenuTest, AMissingEmptyOrBrokenResourceGivesTheFallbackMenu) {
         useResources(contents);
         EXPECT_TRUE(isFallback(model::stored_menu::defaultMenu())) << contents;
     }
+}
+
+TEST_F(DefaultMenuTest, KindsWhosePlacesAreMissingAreLeftOutAtEveryDepth) {
+    useResources(menuDescribing(
+        "<array><dict><key>Kind</key><string>AboutThisMac</string></dict>"
+        "<dict><key>Kind</key><string>DockMenu</string></dict>"
+        "<dict><key>Kind</key><string>Submenu</string><key>Items</key><array>"
+        "<dict><key>Kind</key><string>DockHiding</string></dict>"
+        "<dict><key>Kind</key><string>ForceQuit</string></dict>"
+        "<dict><key>Kind</key><string>Sleep</string></dict></array></dict></array>"));
+    auto kindsOf = [](const std::vector<model::MenuItem>& items) {
+        std::vector<std::vector<int>> levels{{}, {}};
+        for (auto& item : items) {
+            levels[0].push_back(item.kind.number());
+            for (auto& child : item.children)
+                levels[1].push_back(child.kind.number());
+        }
+        return levels;
+    };
+    using Kind = MenuItemKind;
+    EXPECT_EQ(kindsOf(model::stored_menu::defaultMenu()),
+              (std::vector<std::vector<int>>{{Kind::aboutThisMac, Kind::dockMenu, Kind::submenu},
+                                             {Kind::dockHiding, Kind::forceQuit, Kind::sleep}}));
+    auto& places = sim().get<platform::sim::SimSystemPlaces>();
+    places.missing = {platform::SystemPlace::dock, platform::SystemPlace::taskManager};
+    EXPECT_EQ(kindsOf(model::stored_menu::defaultMenu()),
+              (std::vector<std::vector<int>>{{Kind::aboutThisMac, Kind::submenu}, {Kind::sleep}}));
+
+    // A resource whose every item is missing gives the fallback menu, without those either.
+    useResources(menuDescribing("<array><dict><key>Kind</key><string>DockMenu</string></dict>"
+                                "</array>"));
+    places.missing = {platform::SystemPlace::dock, platform::SystemPlace::aboutPage,
+                      platform::SystemPlace::settings};
+    EXPECT_EQ(kindsOf(model::stored_menu::defaultMenu())[0],
+              (std::vector<int>{Kind::customizePomodeckRevela, Kind::separator, Kind::sleep,
+                                Kind::restart, Kind::shutdown}));
+}
+
+TEST_F(DefaultMenuTest, TheShippedMenuWorksOnADesktopWithoutTheOptionalApplications) {
+    auto& places = sim().get<platform::sim::SimSystemPlaces>();
+    places.missing = {
+        platform::SystemPlace::aboutPage,        platform::SystemPlace::softwareUpdate,
+        platform::SystemPlace::softwareCenter,   platform::SystemPlace::settings,
+        platform::SystemPlace::taskManager,      platform::SystemPlace::dock,
+        platform::SystemPlace::networkLocations, platform::SystemPlace::shortcuts};
+    std::vector<std::string> titles;
+    for (auto& item : model::stored_menu::defaultMenu())
+        titles.push_back(item.displayTitle());
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Recent Items", "Pomodeck Revela Items", "-", "Sleep",
+                                        "Restart\u2026", "Shut Down\u2026", "-", "Log Out\u2026"}));
+    places.missing = {platform::SystemPlace::dock, platform::SystemPlace::networkLocations,
+                      platform::SystemPlace::shortcuts};
+    titles.clear();
+    for (auto& item : model::stored_menu::defaultMenu())
+        titles.push_back(item.displayTitle());
+    EXPECT_EQ(std::vector<std::string>(titles.begin(), titles.begin() + 5),
+              (std::vector<std::string>{"About This Computer", "-", "Software Update\u2026",
+                                        "Software\u2026", "Settings\u2026"}));
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Customize Pomodeck Revela\u2026"), 0);
 }

@@ -189,10 +189,18 @@ TEST_F(GeneralSettingsTabTest, TextsAreWordedForThisDesktop) {
               "If you do not select this checkbox, you\u2019ll get your desktop's own menu every "
               "login until you manually open Pomodeck Revela yourself. ");
     EXPECT_EQ(row(rows, ID::menuBarNote).text.text,
-              "Your desktop manages menu bar items separately, so disabling Pomodeck Revela in "
-              "the desktop's settings doesn\u2019t turn off this checkbox. If its icon isn\u2019t "
-              "in the menu bar, make sure it\u2019s enabled in the desktop's settings.\n\nTo "
-              "return to these settings, reopen Pomodeck Revela from the application launcher.");
+              "The icon shows in the panel\u2019s system tray (its notification area), which your "
+              "desktop manages separately: hiding it there doesn\u2019t turn off this checkbox. "
+              "If the icon isn\u2019t in the panel, make sure the panel has a system tray; some "
+              "desktops need an extension or a panel item for one.\n\nTo return to these "
+              "settings, reopen Pomodeck Revela from the application launcher.");
+    EXPECT_EQ(row(rows, ID::prescanFootnote).text.text,
+              "You can name a file so that it carries its own shortcut (\u201CExample-*[cmd+opt+E]*"
+              "\u201D opens Example with Alt+Super+E: cmd stands for the Super key, opt for Alt) "
+              "and Pomodeck Revela finds those names as it lists each folder, which is to say the "
+              "first time you open the submenu holding one. Pre-scanning goes looking at launch "
+              "instead, so a shortcut buried a few folders down works before you have been there. "
+              "It costs a folder scan every time the app starts, which is why it is off.");
 }
 
 TEST_F(GeneralSettingsTabTest, TheLoginItemShowsTheSystemsStateAndIsReadAgainOnActivation) {

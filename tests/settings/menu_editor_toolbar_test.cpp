@@ -1,7 +1,12 @@
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <set>
 
 #include "model/stored_menu.h"
+#include "platform/sim/sim_home_directory.h"
+#include "platform/sim/sim_system_places.h"
 #include "settings/library_palette.h"
 #include "settings/menu_editor_toolbar.h"
 #include "settings/settings_test.h"
@@ -163,6 +168,27 @@ TEST_F(MenuEditorToolbarTest, TheFileEntryAsksForFilesAndAddsThemAtThePointOfThe
     EXPECT_EQ(state().selection(), children[3].id);
 }
 
+TEST_F(MenuEditorToolbarTest, TheChooserStartsAtHomeThenWhereTheLastFilesWereChosen) {
+    auto home = dir.mkdir("home");
+    sim().get<platform::sim::SimHomeDirectory>().setPath(home.string());
+    auto photos = dir.mkdir("Pictures/Photos");
+    auto startsIn = [&] {
+        palette->addSelectedEntry();
+        EXPECT_FALSE(panels().shown.empty());
+        return panels().shown.empty() ? std::nullopt : panels().shown.back().panel.directoryURL;
+    };
+    palette->setSelection("File or Folder");
+    EXPECT_EQ(startsIn(), Url::fileURLWithPath(home.string(), true));
+    panels().answer({ModalResponse::ok,
+                     {Url::fileURLWithPath(photos.string(), true),
+                      Url::fileURLWithPath(dir.write("notes.txt", "x").string())}});
+    // The folder that holds the first one chosen; a cancel changes nothing.
+    auto pictures = Url::fileURLWithPath((dir.path() / "Pictures").string(), true);
+    EXPECT_EQ(startsIn(), pictures);
+    panels().answer({ModalResponse::cancel, {}});
+    EXPECT_EQ(startsIn(), pictures);
+}
+
 TEST_F(MenuEditorToolbarTest, TheEditorShowsTheSelectedItemOrTheHint) {
     EXPECT_FALSE(toolbar().selectedItemEditor());
     EXPECT_FALSE(toolbar().isRemoveEnabled());
@@ -258,6 +284,36 @@ TEST_F(MenuEditorToolbarTest, APaletteRowShowsADescriptionOnlyWhenThereIsOne) {
     EXPECT_FALSE(settings::LibraryPaletteRow{&bare}.description());
     EXPECT_EQ(settings::LibraryPaletteRow{&described}.description(), "Puts the computer to sleep.");
     EXPECT_EQ(settings::LibraryPaletteRow::descriptionLineLimit, 5);
+}
+
+TEST_F(MenuEditorToolbarTest, ThePaletteOffersNoKindWhosePlaceIsMissing) {
+    auto kindsOffered = [&] {
+        std::set<int> kinds;
+        LibraryPalette fresh(tab->actions());
+        for (const auto& entry : fresh.entries())
+            kinds.insert(entry.templateItem.kind.number());
+        return kinds;
+    };
+    auto everything = kindsOffered();
+    EXPECT_EQ(everything.size(), model::libraryEntries().size());
+    EXPECT_EQ(palette->entries().size(), model::libraryEntries().size());
+    for (int kind : {MenuItemKind::dockMenu, MenuItemKind::dockPosLeft, MenuItemKind::forceQuit,
+                     MenuItemKind::shortcuts})
+        EXPECT_TRUE(everything.contains(kind)) << kind;
+    sim().get<platform::sim::SimSystemPlaces>().missing = {platform::SystemPlace::dock,
+                                                           platform::SystemPlace::taskManager,
+                                                           platform::SystemPlace::shortcuts};
+    // The palette already shown keeps its rows; a new one leaves those kinds out.
+    EXPECT_EQ(palette->entries().size(), model::libraryEntries().size());
+    auto offered = kindsOffered();
+    std::set<int> left;
+    std::set_difference(everything.begin(), everything.end(), offered.begin(), offered.end(),
+                        std::inserter(left, left.begin()));
+    EXPECT_EQ(left, (std::set<int>{MenuItemKind::dockMenu, MenuItemKind::dockPrefs,
+                                   MenuItemKind::forceQuit, MenuItemKind::dockMagnification,
+                                   MenuItemKind::dockHiding, MenuItemKind::dockPosLeft,
+                                   MenuItemKind::dockPosBottom, MenuItemKind::dockPosRight,
+                                   MenuItemKind::shortcuts}));
 }
 
 } // namespace

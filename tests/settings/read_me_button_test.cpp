@@ -140,9 +140,24 @@ TEST_F(ReadMeButtonTest, ACopiedTreeLosesItsWriteBitsAndALinkOutOfItChangesNothi
     EXPECT_EQ(modeOf(tree) & 0222u, 0u);
 }
 
-TEST_F(ReadMeButtonTest, TheBugReportButtonShowsInPreReleaseBuildsOnly) {
+TEST_F(ReadMeButtonTest, TheBugReportButtonShowsInPreReleaseBuildsWithAnAddressOnly) {
+    struct Case {
+        bool prerelease;
+        std::string_view address;
+        bool shown;
+    };
+    for (auto& c : std::vector<Case>{
+             {true, "https://example.org/issues", true},
+             {false, "https://example.org/issues", false},
+             {true, "", false},
+             {true, "issues of the project", false},
+         })
+        EXPECT_EQ(settings::showsBugReportButton(c.prerelease, c.address), c.shown)
+            << c.prerelease << " " << c.address;
+    // This build sets no address, so even its betas show no button that does nothing.
+    ASSERT_EQ(settings::bugTrackerAddress(), "");
     info.set({{"CFBundleShortVersionString", PlistValue::string("0.2b1")}});
-    EXPECT_TRUE(settings::BugReportButton::isShown());
+    EXPECT_FALSE(settings::BugReportButton::isShown());
     info.set({{"CFBundleShortVersionString", PlistValue::string("0.2")}});
     EXPECT_FALSE(settings::BugReportButton::isShown());
     EXPECT_EQ(settings::BugReportButton::symbolName, "ladybug");

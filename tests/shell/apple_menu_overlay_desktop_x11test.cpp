@@ -9,6 +9,8 @@
 #include "platform/ui/application.h"
 #include "shell/apple_menu_highlight_window.h"
 #include "shell/apple_menu_overlay_controller.h"
+#include "shell/rainbow_apple_logo.h"
+#include "support/screenshot.h"
 #include "support/user_desktop.h"
 #include "support/x11_test.h"
 #include "support/x_server.h"
@@ -36,7 +38,10 @@ protected:
         if (menu)
             menu->close();
         menu.reset();
+        desktop->stopCompositor();
         desktop->setPanelHeight(30);
+        if (desktop->panelColor() != plainPanel)
+            desktop->setPanelColor(plainPanel);
         pumpEventsFor(100ms);
     }
 
@@ -65,6 +70,94 @@ protected:
                panelStackedAbove(*controller->windows.front(), desktop->panelFrame());
     }
 
+    // Gives tint2's panel that colour and waits until the screen shows it.
+    void paintPanel(const std::string& color) {
+        desktop->setPanelColor(color);
+        auto wanted = pixelOf(color);
+        ASSERT_TRUE(pumpEventsUntil([&] { return screenshot(300, 2, 1, 1)[0][0] == wanted; }))
+            << color;
+    }
+    static ScreenPixel pixelOf(const std::string& color) {
+        auto value = std::stoi(color.substr(1), nullptr, 16);
+        return {value >> 16, (value >> 8) & 0xFF, value & 0xFF};
+    }
+    // The logo box as the screen shows it: the panel's rows from the screen's top edge, 44 wide
+    // or wider.
+    Screenshot box(const std::string& name = {}, int width = 44) {
+        return screenshot(0, 0, width, desktop->panelHeight(), name);
+    }
+    // The screen as the panels should show it over what lies beneath, each panel by its own
+    // drawing, the lowest first: blended in by a compositor, or else shaped to the pixels it paints
+    // at least half over and opaque there. The screen is 800 pixels high.
+    static Screenshot expectedScreen(Screenshot screen, const std::vector<platform::Panel*>& panels,
+                                     bool composited) {
+        for (auto* panel : panels) {
+            auto frame = panel->frame();
+            platform::Bitmap paint(static_cast<int>(frame.width), static_cast<int>(frame.height));
+            platform::Canvas canvas(paint, 1);
+            platform::drawPanel(*panel, canvas, composited);
+            int left = static_cast<int>(frame.x), top = static_cast<int>(800 - frame.maxY());
+            for (int row = 0; row < paint.height; ++row)
+                for (int column = 0; column < paint.width; ++column) {
+                    int y = top + row, x = left + column;
+                    if (y < 0 || y >= static_cast<int>(screen.size()) || x < 0 ||
+                        x >= static_cast<int>(screen[y].size()))
+                        continue;
+                    auto* p = paint.pixel(column, row);
+                    auto& q = screen[y][x];
+                    int a = p[3];
+                    if (composited)
+                        q = {p[0] + q.r * (255 - a) / 255, p[1] + q.g * (255 - a) / 255,
+                             p[2] + q.b * (255 - a) / 255};
+                    else if (a >= 128)
+                        q = {p[0] * 255 / a, p[1] * 255 / a, p[2] * 255 / a};
+                }
+        }
+        return screen;
+    }
+    struct Differences {
+        int count = 0;
+        std::string first;
+    };
+    // The pixels where the shot and the expected screen differ by more than 2 in some channel.
+    static Differences differences(const Screenshot& shot, const Screenshot& expected) {
+        Differences found;
+        for (std::size_t y = 0; y < shot.size(); ++y)
+            for (std::size_t x = 0; x < shot[y].size(); ++x) {
+                auto p = shot[y][x], q = expected[y][x];
+                if (p.r >= 0 && std::abs(p.r - q.r) <= 2 && std::abs(p.g - q.g) <= 2 &&
+                    std::abs(p.b - q.b) <= 2)
+                    continue;
+                if (found.count++ == 0)
+                    found.first = std::to_string(x) + "," + std::to_string(y) + ": " + describe(p) +
+                                  ", not " + describe(q);
+            }
+        return found;
+    }
+    // How many pixels of the two differ.
+    static int changedPixels(const Screenshot& a, const Screenshot& b) {
+        int count = 0;
+        for (std::size_t y = 0; y < a.size(); ++y)
+            for (std::size_t x = 0; x < a[y].size(); ++x)
+                count += !(a[y][x] == b[y][x]);
+        return count;
+    }
+    static std::string describe(ScreenPixel p) {
+        return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
+    }
+    static bool near(ScreenPixel p, platform::Color c, int tolerance = 10) {
+        return std::abs(p.r - c.red * 255) <= tolerance &&
+               std::abs(p.g - c.green * 255) <= tolerance &&
+               std::abs(p.b - c.blue * 255) <= tolerance;
+    }
+    void setCompositing(bool on) {
+        if (on)
+            desktop->startCompositor();
+        else
+            desktop->stopCompositor();
+    }
+
+    static inline const std::string plainPanel = "#202020";
     UserDesktop* desktop = nullptr;
     std::shared_ptr<shell::AppleMenuOverlayController> controller;
     std::vector<Point> shown;
@@ -127,6 +220,102 @@ TEST_F(AppleMenuOverlayDesktopX11Test, TheLogoStaysOverItsHighlightWhenTheProgra
     ASSERT_EQ(runX11Command("xdotool mousemove 20 10 click 1"), 0);
     ASSERT_TRUE(pumpEventsUntil([&] { return logoOverHighlight.has_value(); }));
     EXPECT_TRUE(*logoOverHighlight);
+}
+
+TEST_F(AppleMenuOverlayDesktopX11Test, ThePanelShowsThroughTheBoxButTheLogo) {
+    paintPanel("#2050c0");
+    auto beneath = box("panel-alone");
+    std::vector<Point> pressed;
+    auto startHere = [&] { start([&](Point point) { pressed.push_back(point); }); };
+    startHere();
+    // The compositor comes and goes while the panel shows, and the program starts under one.
+    struct Phase {
+        const char* name;
+        bool composited;
+        bool restart;
+    };
+    for (auto phase :
+         {Phase{"none", false, false}, Phase{"compositor-came", true, false},
+          Phase{"compositor-went", false, false}, Phase{"started-composited", true, true},
+          Phase{"compositor-went-again", false, false}}) {
+        SCOPED_TRACE(phase.name);
+        setCompositing(phase.composited);
+        if (phase.restart) {
+            controller.reset();
+            pumpEventsFor(100ms);
+            startHere();
+        }
+        ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt(boxForPanel(30)); }));
+        auto& overlay = *controller->windows.front();
+        auto expected = expectedScreen(beneath, {&overlay}, phase.composited);
+        ASSERT_GT(changedPixels(expected, beneath), 100) << "the logo";
+        pumpEventsUntil([&] { return differences(box(), expected).count == 0; }, 5s);
+        auto shot = box(std::string("logo-") + phase.name);
+        auto found = differences(shot, expected);
+        EXPECT_EQ(found.count, 0) << "first " << found.first;
+
+        // The whole box takes clicks, not only the logo.
+        auto before = pressed.size();
+        ASSERT_EQ(runX11Command("xdotool mousemove 42 27 click 1"), 0);
+        EXPECT_TRUE(pumpEventsUntil([&] { return pressed.size() == before + 1; }));
+    }
+}
+
+TEST_F(AppleMenuOverlayDesktopX11Test, ThePressedHighlightShowsBehindTheLogo) {
+    paintPanel("#2050c0");
+    // The highlight reaches 4 pixels beyond the box.
+    constexpr int width = 50;
+    auto beneath = box({}, width);
+    auto panelColor = pixelOf("#2050c0");
+    std::optional<Screenshot> duringPress;
+    std::optional<Screenshot> expected;
+    std::string name;
+    // The program starts under a compositor, which then goes and comes back.
+    bool composited = true;
+    setCompositing(composited);
+    start([&](Point) {
+        auto& overlay = *controller->windows.front();
+        if (!overlay.highlight)
+            return;
+        expected = expectedScreen(beneath, {overlay.highlight.get(), &overlay}, composited);
+        pumpEventsUntil([&] { return differences(box({}, width), *expected).count == 0; }, 3s);
+        duringPress = box(name, width);
+    });
+    for (bool phase : {true, false, true}) {
+        composited = phase;
+        SCOPED_TRACE(composited ? "composited" : "not composited");
+        setCompositing(composited);
+        ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt(boxForPanel(30)); }));
+        pumpEventsFor(300ms);
+        duringPress.reset();
+        name = std::string("pressed-") + (composited ? "composited" : "plain");
+        ASSERT_EQ(runX11Command("xdotool mousemove 42 27 click 1"), 0);
+        ASSERT_TRUE(pumpEventsUntil([&] { return duringPress.has_value(); }));
+        auto& shot = *duringPress;
+        auto found = differences(shot, *expected);
+        EXPECT_EQ(found.count, 0) << "first " << found.first;
+        // The highlight's capsule spans x 6 to 48 and rows 5 to 24, its straight part x 16 to 38;
+        // the logo lies over x 20 to 34.
+        auto material = platform::selectionMaterialColor();
+        auto shown = material;
+        if (composited) {
+            auto over = [&](double m, int p) {
+                return m * material.alpha + p / 255.0 * (1 - material.alpha);
+            };
+            shown = platform::Color::srgb(over(material.red, panelColor.r),
+                                          over(material.green, panelColor.g),
+                                          over(material.blue, panelColor.b));
+        }
+        for (auto [x, y] :
+             {std::pair{16, 8}, {18, 14}, {19, 21}, {36, 8}, {38, 20}, {44, 14}, {46, 15}})
+            EXPECT_TRUE(near(shot[y][x], shown, 3))
+                << x << "," << y << ": " << describe(shot[y][x]) << ", not the highlight";
+        for (auto [x, y] : {std::pair{2, 2}, {3, 27}, {43, 1}, {30, 28}})
+            EXPECT_TRUE(std::abs(shot[y][x].r - beneath[y][x].r) <= 1 &&
+                        std::abs(shot[y][x].g - beneath[y][x].g) <= 1 &&
+                        std::abs(shot[y][x].b - beneath[y][x].b) <= 1)
+                << x << "," << y << " is outside the highlight: " << describe(shot[y][x]);
+    }
 }
 
 } // namespace

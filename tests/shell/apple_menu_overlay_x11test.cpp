@@ -1,11 +1,11 @@
 #include <QMouseEvent>
 #include <QWidget>
-#include <sstream>
 
 #include "model/preferences.h"
 #include "platform/geometry.h"
 #include "shell/apple_menu_overlay_controller.h"
 #include "shell/rainbow_apple_logo.h"
+#include "support/screenshot.h"
 #include "support/user_desktop.h"
 #include "support/x11_test.h"
 #include "support/x_server.h"
@@ -84,27 +84,6 @@ TEST_F(AppleMenuOverlayX11Test, WithBothOffThereIsNoPanel) {
     ASSERT_TRUE(pumpEventsUntil([&] { return visiblePanels() >= 1; }));
 }
 
-struct Pixel {
-    int r, g, b;
-};
-
-// The screen's pixels in a rectangle, through ImageMagick's text format.
-std::vector<std::vector<Pixel>> screenshot(int x, int y, int width, int height) {
-    std::ostringstream command;
-    command << "import -window root -crop " << width << "x" << height << "+" << x << "+" << y
-            << " -depth 8 txt:-";
-    std::istringstream lines(captureX11Command(command.str()));
-    std::vector<std::vector<Pixel>> pixels(height, std::vector<Pixel>(width, {-1, -1, -1}));
-    std::string line;
-    while (std::getline(lines, line)) {
-        int px, py, r, g, b;
-        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &px, &py, &r, &g, &b) == 5 &&
-            px < width && py < height)
-            pixels[py][px] = {r, g, b};
-    }
-    return pixels;
-}
-
 TEST_F(AppleMenuOverlayX11Test, TheLogoShowsSixStripesAndWhatLiesBeneathAroundIt) {
     ASSERT_EQ(runX11Command("xsetroot -solid '#336699'"), 0);
     int height = menuBarHeight();
@@ -113,7 +92,7 @@ TEST_F(AppleMenuOverlayX11Test, TheLogoShowsSixStripesAndWhatLiesBeneathAroundIt
     ASSERT_EQ(controller->windows.size(), 1u);
     pumpEventsFor(300ms);
     auto pixels = screenshot(0, 0, 44, height);
-    auto isColor = [](Pixel p, platform::Color c) {
+    auto isColor = [](ScreenPixel p, platform::Color c) {
         return std::abs(p.r - c.red * 255) <= 10 && std::abs(p.g - c.green * 255) <= 10 &&
                std::abs(p.b - c.blue * 255) <= 10;
     };

@@ -22,6 +22,19 @@ Url folder(const fs::path& path) {
     return Url::fileURLWithPath(path.string(), true);
 }
 
+std::string informationKeys(const std::string& identifier) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>CFBundleIdentifier</key><string>" +
+           identifier + "</string></dict></plist>\n";
+}
+
+// An install tree of the program at the path, with the identifier in its information keys.
+void writeInstallTree(TempDir& dir, const fs::path& tree,
+                      const std::string& identifier = "com.quellwright.PomodeckRevela") {
+    dir.write(tree / "bin/pomodeck-revela", "#!/bin/sh\n");
+    dir.write(tree / "share/pomodeck-revela/Info.plist", informationKeys(identifier));
+}
+
 class RelocationTest : public SimTest {
 protected:
     RelocationTest() {
@@ -29,7 +42,7 @@ protected:
         sim().get<platform::sim::SimHomeDirectory>().setPath((dir.path() / "home").string());
         dir.mkdir("root/opt");
         dir.mkdir("home");
-        dir.write("image/Tool.app/bin/pomodeck-revela", "#!/bin/sh\n");
+        writeInstallTree(dir, "image/Tool.app");
         sim().get<platform::sim::SimVolumes>().diskImages.insert((dir.path() / "image").string());
     }
     platform::sim::SimAlertPresenter& alerts() {
@@ -86,19 +99,38 @@ TEST_F(RelocationTest, Kinds) {
 }
 
 TEST_F(RelocationTest, TheOfferForADiskImage) {
-    auto alert = shell::relocationAlert("Tool", RelocationKind::diskImage, folder("/Applications"));
+    auto alert = shell::relocationAlert("Tool", RelocationKind::diskImage, folder("/Applications"),
+                                        {"/Applications/Tool.app"});
     EXPECT_EQ(alert.messageText, "Copy Tool to /Applications?");
     EXPECT_EQ(alert.informativeText,
-              "Tool is running from a disk image. It cannot check for updates from there, and it "
-              "quits as soon as the image is ejected.\n\nCopying it to /Applications and "
-              "relaunching from there fixes both. The copy you opened is left where it is.");
+              "Tool is running from a disk image. It quits as soon as the image is ejected.\n\n"
+              "Copying it to /Applications and relaunching from there fixes that. The copy you "
+              "opened is left where it is.");
     EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Copy to Applications Folder", "Not Now"}));
     EXPECT_EQ(alert.keyEquivalents, (std::vector<std::string>{"", "\x1b"}));
     EXPECT_EQ(alert.style, platform::AlertStyle::informational);
     EXPECT_EQ(shell::relocationReason("Tool", RelocationKind::translocated),
               "Tool is running from the read-only copy macOS makes when an app is opened from the "
-              "folder it was downloaded to. It cannot check for updates from there, and the copy "
-              "is thrown away when it quits.");
+              "folder it was downloaded to. The copy is thrown away when it quits.");
+}
+
+TEST_F(RelocationTest, TheOfferSaysWhatIsReplacedAndWhichNameTheCopyTakes) {
+    const std::string fixed = "The copy you opened is left where it is.";
+    const std::vector<std::pair<shell::CopyPlace, std::string>> cases{
+        {{"/opt/Tool.app", true, false},
+         fixed + " The earlier copy \u201CTool.app\u201D in /opt is replaced."},
+        {{"/opt/Tool 2.app", false, true},
+         fixed +
+             " Something else there has its name, so the copy is named \u201CTool 2.app\u201D."},
+        {{"/opt/Tool 2.app", true, true},
+         fixed + " The earlier copy \u201CTool 2.app\u201D in /opt is replaced."},
+    };
+    for (const auto& [place, ending] : cases) {
+        auto alert =
+            shell::relocationAlert("Tool", RelocationKind::diskImage, folder("/opt"), place);
+        EXPECT_TRUE(alert.informativeText.ends_with(ending)) << alert.informativeText;
+        EXPECT_EQ(alert.messageText, "Copy Tool to /opt?");
+    }
 }
 
 TEST_F(RelocationTest, TheSystemFolderWhenWritableElseTheUsersOwn) {
@@ -106,7 +138,10 @@ TEST_F(RelocationTest, TheSystemFolderWhenWritableElseTheUsersOwn) {
     runWithoutFilePermissionOverride([&] {
         fs::permissions(opt(), fs::perms(0555));
         EXPECT_EQ(shell::applicationsFolder(), folder(dir.path() / "home/Applications"));
-        EXPECT_TRUE(fs::is_directory(dir.path() / "home/Applications"));
+        EXPECT_FALSE(fs::exists(dir.path() / "home/Applications")) << "made only for the copy";
+        fs::permissions(dir.path() / "home", fs::perms(0555));
+        EXPECT_EQ(shell::applicationsFolder(), std::nullopt) << "the user's cannot be made";
+        fs::permissions(dir.path() / "home", fs::perms(0755));
         fs::permissions(opt(), fs::perms(0755));
     });
     fs::remove(opt());
@@ -181,7 +216,149 @@ TEST_F(RelocationTest, ACopyThatFailsIsReported) {
     EXPECT_TRUE(fs::is_regular_file(opt() / "Tool.app")) << "what was there stays";
 }
 
+TEST_F(RelocationTest, DecliningInTheUsersFolderLeavesNoNewFolder) {
+    alerts().answers = {1};
+    runWithoutFilePermissionOverride([&] {
+        fs::permissions(opt(), fs::perms(0555));
+        EXPECT_FALSE(shell::relocateIfNeeded(bundle(), {}));
+        fs::permissions(opt(), fs::perms(0755));
+    });
+    ASSERT_EQ(alerts().shown.size(), 1u);
+    EXPECT_EQ(alerts().shown[0].messageText,
+              "Copy Tool to " + (dir.path() / "home/Applications").string() + "?");
+    EXPECT_FALSE(fs::exists(dir.path() / "home/Applications"));
+    // Accepted, the folder is made for the copy.
+    runWithoutFilePermissionOverride([&] {
+        fs::permissions(opt(), fs::perms(0555));
+        EXPECT_TRUE(shell::relocateIfNeeded(bundle(), {}));
+        fs::permissions(opt(), fs::perms(0755));
+    });
+    EXPECT_TRUE(fs::exists(dir.path() / "home/Applications/Tool.app/bin/pomodeck-revela"));
+}
+
+// What stands at the bundle's name in the folder, and where the copy goes. Only an earlier copy
+// of the program (the same identifier) makes way; everything else is left as it is.
+TEST_F(RelocationTest, OnlyAnEarlierCopyIsReplaced) {
+    struct Case {
+        std::string name;
+        std::function<void()> arrange;
+        std::string copiedTo;
+        bool replaced;
+        std::vector<fs::path> kept;
+    };
+    auto foreign = [&](const fs::path& path) { dir.write(path / "mine", "the user's"); };
+    const std::vector<Case> cases{
+        {"nothing there", [] {}, "Tool.app", false, {}},
+        {"an earlier copy",
+         [&] {
+             writeInstallTree(dir, "root/opt/Tool.app");
+             dir.write("root/opt/Tool.app/bin/old-only", "old");
+         },
+         "Tool.app",
+         true,
+         {}},
+        {"a folder of the user's",
+         [&] { foreign("root/opt/Tool.app"); },
+         "Tool 2.app",
+         false,
+         {"Tool.app/mine"}},
+        {"a file of the user's",
+         [&] { dir.write("root/opt/Tool.app", "notes"); },
+         "Tool 2.app",
+         false,
+         {"Tool.app"}},
+        {"the program without its information keys",
+         [&] {
+             dir.write("root/opt/Tool.app/bin/pomodeck-revela", "");
+             foreign("root/opt/Tool.app");
+         },
+         "Tool 2.app",
+         false,
+         {"Tool.app/mine", "Tool.app/bin/pomodeck-revela"}},
+        {"another program's tree",
+         [&] {
+             writeInstallTree(dir, "root/opt/Tool.app", "org.example.Other");
+             foreign("root/opt/Tool.app");
+         },
+         "Tool 2.app",
+         false,
+         {"Tool.app/mine"}},
+        {"information keys that are a link",
+         [&] {
+             dir.write("root/opt/Tool.app/bin/pomodeck-revela", "");
+             fs::create_directories(opt() / "Tool.app/share/pomodeck-revela");
+             fs::create_symlink(dir.path() / "image/Tool.app/share/pomodeck-revela/Info.plist",
+                                opt() / "Tool.app/share/pomodeck-revela/Info.plist");
+             foreign("root/opt/Tool.app");
+         },
+         "Tool 2.app",
+         false,
+         {"Tool.app/mine"}},
+        {"a link to an earlier copy",
+         [&] {
+             writeInstallTree(dir, "elsewhere/Tool.app");
+             fs::create_symlink(dir.path() / "elsewhere/Tool.app", opt() / "Tool.app");
+         },
+         "Tool 2.app",
+         false,
+         {"Tool.app/bin/pomodeck-revela"}},
+        {"the user's, then an earlier copy under the next name",
+         [&] {
+             foreign("root/opt/Tool.app");
+             writeInstallTree(dir, "root/opt/Tool 2.app");
+             dir.write("root/opt/Tool 2.app/bin/old-only", "old");
+         },
+         "Tool 2.app",
+         true,
+         {"Tool.app/mine"}},
+    };
+    for (const auto& c : cases) {
+        alerts().shown.clear();
+        launcher().launches.clear();
+        fs::remove_all(opt());
+        fs::remove_all(dir.path() / "elsewhere");
+        dir.mkdir("root/opt");
+        c.arrange();
+        ASSERT_TRUE(shell::relocateIfNeeded(bundle(), {})) << c.name;
+        ASSERT_EQ(launcher().launches.size(), 1u) << c.name;
+        EXPECT_EQ(launcher().launches[0].application, folder(opt() / c.copiedTo)) << c.name;
+        EXPECT_TRUE(fs::exists(opt() / c.copiedTo / "share/pomodeck-revela/Info.plist")) << c.name;
+        EXPECT_FALSE(fs::exists(opt() / c.copiedTo / "bin/old-only")) << c.name;
+        EXPECT_EQ(alerts().shown[0].informativeText.ends_with(" is replaced."), c.replaced)
+            << c.name;
+        for (const auto& path : c.kept)
+            EXPECT_TRUE(fs::exists(opt() / path)) << c.name << ": " << path;
+        EXPECT_TRUE(stagingLeftIn(opt()).empty()) << c.name;
+    }
+}
+
+// An image with the install tree at its root is named for its mount point.
+TEST_F(RelocationTest, AFolderOfTheUsersNamedLikeTheImageStays) {
+    writeInstallTree(dir, "media/BACKUP");
+    sim().get<platform::sim::SimVolumes>().diskImages = {(dir.path() / "media/BACKUP").string()};
+    dir.write("root/opt/BACKUP/photos/1.jpg", "jpeg");
+    ASSERT_TRUE(shell::relocateIfNeeded(folder(dir.path() / "media/BACKUP"), {}));
+    EXPECT_EQ(fs::file_size(opt() / "BACKUP/photos/1.jpg"), 4u);
+    EXPECT_TRUE(fs::exists(opt() / "BACKUP 2/bin/pomodeck-revela"));
+}
+
+TEST_F(RelocationTest, WithNoFreeNameTheReasonIsShownInsteadOfTheOffer) {
+    dir.write("root/opt/Tool.app", "");
+    for (int n = 2; n <= 1000; ++n)
+        dir.write("root/opt/Tool " + std::to_string(n) + ".app", "");
+    EXPECT_FALSE(shell::relocateIfNeeded(bundle(), {}));
+    ASSERT_EQ(alerts().shown.size(), 1u);
+    EXPECT_EQ(alerts().shown[0].messageText,
+              "\u201CTool\u201D could not be copied to " + opt().string() + ".");
+    EXPECT_EQ(alerts().shown[0].informativeText,
+              opt().string() + " already holds a thousand items called \u201CTool.app\u201D.");
+    EXPECT_EQ(fs::file_size(opt() / "Tool.app"), 0u);
+    EXPECT_TRUE(launcher().launches.empty());
+    EXPECT_TRUE(stagingLeftIn(opt()).empty());
+}
+
 TEST_F(RelocationTest, ACopyReplacesAnOlderOneAndTheRelaunchEndsThisProcess) {
+    writeInstallTree(dir, "root/opt/Tool.app");
     dir.write("root/opt/Tool.app/bin/old-only", "old");
     dir.write("image/Tool.app/.hidden", "h");
     fs::create_symlink(dir.path() / "elsewhere", dir.path() / "image/Tool.app/link-out");

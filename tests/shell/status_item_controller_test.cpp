@@ -14,10 +14,13 @@
 #include "platform/input/event_modifiers.h"
 #include "platform/input/hot_keys.h"
 #include "platform/notification_center.h"
+#include "platform/sim/sim_alert_presenter.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_hot_keys.h"
+#include "platform/sim/sim_login_window.h"
 #include "platform/sim/sim_status_bar.h"
 #include "platform/sim/sim_window_system.h"
+#include "shell/apple_menu_highlight_window.h"
 #include "shell/apple_menu_overlay_controller.h"
 #include "shell/status_item_controller.h"
 
@@ -333,6 +336,48 @@ TEST_F(StatusItemControllerTest, TheOverlayCallsBackIntoTheControllerWhileItLive
     overlay->showMenu({5, 5});
     EXPECT_EQ(overlay->menuBarAppearance(), std::nullopt);
     EXPECT_EQ(menus().popUps.size(), 1u);
+}
+
+TEST_F(StatusItemControllerTest, TheLogosHighlightGoesWhenTheMenuClosesBeforeARowsAlert) {
+    preferences().setReplacesAppleMenu(true);
+    sim().get<platform::sim::SimWindowServer>().addMenuBar(10, {0, 0, 1512, 24});
+    auto controller = start({item(MenuItemKind::restart, "Restart")});
+    auto& overlay = *controller->appleMenuOverlay->windows.at(0);
+    sim().get<platform::sim::SimLoginWindow>().answers.push_back(-1712);
+    struct Seen {
+        bool highlighted, highlightShown;
+    };
+    std::vector<Seen> whileOpen, atTheAlert;
+    auto look = [&] {
+        bool shown = false;
+        for (auto* panel : sim().get<platform::sim::SimWindowSystem>().visiblePanels())
+            shown = shown || dynamic_cast<shell::AppleMenuHighlightWindow*>(panel);
+        return Seen{overlay.highlight != nullptr, shown};
+    };
+    menus().onPopUp = [&](SimMenuTracking& tracking) {
+        whileOpen.push_back(look());
+        ASSERT_TRUE(tracking.choose(tracking.row("Restart")));
+    };
+    app().onActivate = [&] { atTheAlert.push_back(look()); };
+    ASSERT_TRUE(sim().get<platform::sim::SimWindowSystem>().click({20, 970}));
+    ASSERT_EQ(whileOpen.size(), 1u);
+    EXPECT_TRUE(whileOpen[0].highlighted && whileOpen[0].highlightShown);
+    ASSERT_EQ(atTheAlert.size(), 1u) << "the row's failure alert";
+    EXPECT_FALSE(atTheAlert[0].highlighted);
+    EXPECT_FALSE(atTheAlert[0].highlightShown);
+    EXPECT_EQ(sim().get<platform::sim::SimAlertPresenter>().shown.size(), 1u);
+    EXPECT_FALSE(overlay.highlight);
+
+    // A menu dismissed without a choice takes the highlight too, and the next press shows it.
+    menus().onPopUp = [&](SimMenuTracking& tracking) {
+        whileOpen.push_back(look());
+        tracking.dismiss();
+        whileOpen.push_back(look());
+    };
+    ASSERT_TRUE(sim().get<platform::sim::SimWindowSystem>().click({20, 970}));
+    ASSERT_EQ(whileOpen.size(), 3u);
+    EXPECT_TRUE(whileOpen[1].highlighted && whileOpen[1].highlightShown);
+    EXPECT_FALSE(whileOpen[2].highlighted || whileOpen[2].highlightShown);
 }
 
 TEST_F(StatusItemControllerTest, CommandHeldAtTheOpeningMakesFolderRowsReveal) {

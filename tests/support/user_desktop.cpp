@@ -97,6 +97,9 @@ void stopProgram(pid_t& pid) {
     pid = -1;
 }
 
+// The first background of tint2rc is the panel's.
+const char* const panelColorLine = "background_color = (#[0-9a-fA-F]{6}) 100";
+
 bool exited(pid_t pid) {
     int status;
     return waitpid(pid, &status, WNOHANG) == pid;
@@ -134,6 +137,9 @@ UserDesktop::UserDesktop() {
     std::smatch size;
     if (std::regex_search(configuration_, size, std::regex("panel_size = 100% ([0-9]+)")))
         height_ = std::stoi(size[1]);
+    std::smatch color;
+    if (std::regex_search(configuration_, color, std::regex(panelColorLine)))
+        color_ = color[1];
 
     openbox_ = spawnDesktopProgram({"openbox", "--sm-disable"}, home_.path());
     if (!waitFor([&] { return isWindowManagerRunning() || exited(openbox_); }) ||
@@ -155,6 +161,7 @@ UserDesktop::UserDesktop() {
 }
 
 UserDesktop::~UserDesktop() {
+    stopProgram(compositor_);
     stopProgram(tint2_);
     stopProgram(openbox_);
     // Until the window manager's windows are gone, the next desktop would find it still running.
@@ -173,6 +180,9 @@ bool UserDesktop::isWindowManagerRunning() {
 void UserDesktop::writeConfiguration() {
     auto changed = std::regex_replace(configuration_, std::regex("panel_size = 100% [0-9]+"),
                                       "panel_size = 100% " + std::to_string(height_));
+    changed = std::regex_replace(changed, std::regex(panelColorLine),
+                                 "background_color = " + color_ + " 100",
+                                 std::regex_constants::format_first_only);
     std::ofstream(home_.path() / "tint2rc") << changed;
 }
 
@@ -235,6 +245,33 @@ void UserDesktop::setPanelHeight(int height) {
     writeConfiguration();
     kill(tint2_, SIGUSR1);
     waitForPanel();
+}
+
+void UserDesktop::setPanelColor(const std::string& color) {
+    color_ = color;
+    writeConfiguration();
+    kill(tint2_, SIGUSR1);
+    waitForPanel();
+}
+
+bool UserDesktop::hasCompositor() {
+    return x_.selectionOwner("_NET_WM_CM_S0") != 0;
+}
+
+void UserDesktop::startCompositor() {
+    if (compositor_ > 0)
+        return;
+    compositor_ = spawnDesktopProgram({"xcompmgr"}, home_.path());
+    if (!waitFor([&] { return hasCompositor() || exited(compositor_); }) || !hasCompositor()) {
+        auto log = logOf(home_.path(), "xcompmgr");
+        stopProgram(compositor_);
+        throw std::runtime_error("xcompmgr did not start (is xcompmgr installed?): " + log);
+    }
+}
+
+void UserDesktop::stopCompositor() {
+    stopProgram(compositor_);
+    waitFor([&] { return !hasCompositor(); }, 5s);
 }
 
 void UserDesktop::raisePanelFrame() {

@@ -39,6 +39,15 @@ public:
     // Gives the panel a new height: tint2 reads its changed configuration again. Returns once a
     // panel of that height is mapped (tint2 may make a new window for it).
     void setPanelHeight(int height);
+    // Gives the panel a new background colour ("#rrggbb"), as setPanelHeight does its height.
+    void setPanelColor(const std::string& color);
+    const std::string& panelColor() const { return color_; }
+    // Starts Debian's xcompmgr as the compositing manager; returns once it owns the compositing
+    // selection. Throws std::runtime_error when that does not happen.
+    void startCompositor();
+    // Stops it; returns once the selection has no owner.
+    void stopCompositor();
+    bool hasCompositor();
     // Raises the panel's frame above every other window, as a dock that restacks itself does.
     void raisePanelFrame();
     // Whether some client owns the system tray selection of the first screen.
@@ -59,6 +68,8 @@ private:
     std::string configuration_;
     pid_t openbox_ = -1;
     pid_t tint2_ = -1;
+    pid_t compositor_ = -1;
     xcb_window_t panel_ = 0;
     int height_ = 30;
+    std::string color_ = "#202020";
 };

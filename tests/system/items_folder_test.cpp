@@ -1,10 +1,11 @@
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
-#include "platform/files/alias_file.h"
+#include "platform/files/item_link.h"
 #include "platform/sim/sim_file_resources.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
@@ -67,7 +68,7 @@ TEST_F(ItemsFolderTest, ADanglingLinkTakesItsName) {
               "Notes 2.txt");
 }
 
-TEST_F(ItemsFolderTest, AddsAliasFilesThatLeadBackToTheItems) {
+TEST_F(ItemsFolderTest, AddsLinksThatFileManagersOpenAsTheItems) {
     auto notes = file("Notes.txt");
     auto projects = Url::fileURLWithPath(dir.mkdir("Projects").string(), true);
     auto result = ItemsFolder::addItemsNow({notes, projects, notes}, folderURL());
@@ -75,9 +76,15 @@ TEST_F(ItemsFolderTest, AddsAliasFilesThatLeadBackToTheItems) {
     EXPECT_TRUE(result.problems.empty());
     ASSERT_EQ(result.added.size(), 3u);
     EXPECT_EQ(names(), (std::vector<std::string>{"Notes 2.txt", "Notes.txt", "Projects"}));
-    EXPECT_EQ(platform::resolveAliasFile((dir.path() / "Items/Notes 2.txt").string()),
-              notes.path());
-    EXPECT_EQ(platform::resolveAliasFile((dir.path() / "Items/Projects").string()),
+    for (auto name : {"Notes.txt", "Notes 2.txt", "Projects"})
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "Items" / name)) << name;
+    EXPECT_EQ(std::filesystem::read_symlink(dir.path() / "Items/Notes 2.txt"), notes.path());
+    std::ifstream through(dir.path() / "Items/Notes.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(through), {}), "x");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Items/Projects"));
+    auto link = (dir.path() / "Items/Projects").string();
+    EXPECT_EQ(platform::resolveItemLink(
+                  link, platform::itemLinkBookmark(link).value_or(std::vector<std::uint8_t>{})),
               (dir.path() / "Projects").string());
 }
 

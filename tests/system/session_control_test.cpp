@@ -47,3 +47,16 @@ TEST(SessionFailure, TextualForm) {
     EXPECT_EQ(Failure::sendFailed(7).description(), "sendFailed(7)");
     EXPECT_EQ(Failure::notPermitted().description(), "notPermitted");
 }
+
+TEST(SessionFailure, MessageInWords) {
+    std::vector<std::pair<Failure, std::string>> table{
+        {Failure::sendFailed(-600), "The system's session service is not running."},
+        {Failure::sendFailed(-1708), "The system's session service does not know this command."},
+        {Failure::sendFailed(-1712), "The system's session service did not answer in time."},
+        {Failure::sendFailed(-10000), "The system's session service could not carry it out."},
+        {Failure::sendFailed(7), "The system's session service could not carry it out (error 7)."},
+        {Failure::notPermitted(), "The system's session service did not allow it."},
+    };
+    for (const auto& [failure, message] : table)
+        EXPECT_EQ(failure.message(), message) << failure.description();
+}

@@ -20,6 +20,31 @@ bool hasClass(const WindowClass& window, std::string_view name) {
     return !name.empty() && (window.className == name || window.instance == name);
 }
 
+// What a user starts the application by: listed in the menus, and not one of its settings.
+bool isMainEntry(const DesktopEntry& entry) {
+    return entry.shown && !entry.isSettings;
+}
+
+// The first main entry that passes the test, else the first that passes it.
+template <class Test>
+const DesktopEntry* preferred(const std::vector<DesktopEntry>& entries, Test test) {
+    const DesktopEntry* first = nullptr;
+    for (auto& entry : entries) {
+        if (!test(entry))
+            continue;
+        if (isMainEntry(entry))
+            return &entry;
+        if (!first)
+            first = &entry;
+    }
+    return first;
+}
+
+std::string_view fileName(std::string_view path) {
+    auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 } // namespace
 
 std::string DesktopEntry::identifier() const {
@@ -36,32 +61,49 @@ DesktopEntries& desktopEntries() {
 const DesktopEntry* matchDesktopEntry(const std::vector<DesktopEntry>& entries,
                                       std::span<const WindowClass> windows,
                                       const std::optional<std::string>& executable) {
-    for (auto& window : windows)
-        for (auto& entry : entries)
-            if (entry.startupWMClass && hasClass(window, *entry.startupWMClass))
-                return &entry;
-    for (auto& window : windows)
-        for (auto& entry : entries) {
+    auto anyWindow = [&](auto test) { return std::any_of(windows.begin(), windows.end(), test); };
+    if (auto* entry = preferred(entries, [&](const DesktopEntry& entry) {
+            auto identifier = entry.identifier();
+            return anyWindow([&](const WindowClass& window) {
+                return window.applicationId && !identifier.empty() &&
+                       *window.applicationId == identifier;
+            });
+        }))
+        return entry;
+    if (auto* entry = preferred(entries, [&](const DesktopEntry& entry) {
+            return entry.startupWMClass && anyWindow([&](const WindowClass& window) {
+                       return hasClass(window, *entry.startupWMClass);
+                   });
+        }))
+        return entry;
+    auto program = executable ? fileName(*executable) : std::string_view();
+    if (auto* entry = preferred(entries, [&](const DesktopEntry& entry) {
             auto identifier = entry.identifier();
             if (identifier.empty())
-                continue;
-            if (equalIgnoringAsciiCase(identifier, window.className) ||
-                equalIgnoringAsciiCase(identifier, window.instance))
-                return &entry;
-        }
-    if (executable && !executable->empty())
-        for (auto& entry : entries)
-            if (entry.executable == executable)
-                return &entry;
-    return nullptr;
+                return false;
+            return (!program.empty() && equalIgnoringAsciiCase(identifier, program)) ||
+                   anyWindow([&](const WindowClass& window) {
+                       return equalIgnoringAsciiCase(identifier, window.className) ||
+                              equalIgnoringAsciiCase(identifier, window.instance);
+                   });
+        }))
+        return entry;
+    if (!executable || executable->empty())
+        return nullptr;
+    return preferred(entries,
+                     [&](const DesktopEntry& entry) { return entry.executable == executable; });
 }
 
 RecordedApplicationIndex::RecordedApplicationIndex(const std::vector<DesktopEntry>& entries) {
     for (auto& entry : entries) {
         if (auto identifier = entry.identifier(); !identifier.empty())
             identifiers_.emplace(std::move(identifier), &entry);
-        if (entry.executable && !entry.executable->empty())
-            executables_.emplace(*entry.executable, &entry);
+        if (entry.executable && !entry.executable->empty()) {
+            // A program's own entry wins over its settings dialogs and hidden helpers.
+            auto [it, added] = executables_.emplace(*entry.executable, &entry);
+            if (!added && !isMainEntry(*it->second) && isMainEntry(entry))
+                it->second = &entry;
+        }
     }
 }
 

@@ -22,6 +22,11 @@ struct DesktopEntry {
     // The program that the entry runs, with links resolved when it is installed; else its first
     // word as written.
     std::optional<std::string> executable;
+    // Whether the desktop lists the entry in its menus (no NoDisplay, shown in this desktop).
+    bool shown = true;
+    // Whether it is a settings dialog (its categories hold "Settings") rather than the
+    // application itself.
+    bool isSettings = false;
 
     // The ID without ".desktop".
     std::string identifier() const;
@@ -41,23 +46,27 @@ public:
 
 DesktopEntries& desktopEntries();
 
-// What a window tells about its application: the two parts of WM_CLASS.
+// What a window tells about its application: the two parts of WM_CLASS, and the desktop-file
+// ID (without ".desktop") that the client names as its own, if any.
 struct WindowClass {
     std::string instance;
     std::string className;
+    std::optional<std::string> applicationId;
 };
 
-// The one rule that matches a window's application to its entry: an entry whose StartupWMClass
-// is the class or the instance of one of the windows; else one whose ID (without ".desktop",
-// letter case aside) is the class or the instance; else one that runs the process's executable.
-// Windows are tried in the order given; the first entry in list order wins each test.
+// The one rule that matches a window's application to its entry, as desktops do: the entry of
+// a window's application ID; else an entry whose StartupWMClass is the class or the instance of
+// one of the windows; else one whose ID (without ".desktop", letter case aside) is the class,
+// the instance or the program's file name; else one that runs the process's executable. Within
+// each test the first entry in list order that is shown and no settings dialog wins, else the
+// first in list order.
 const DesktopEntry* matchDesktopEntry(const std::vector<DesktopEntry>& entries,
                                       std::span<const WindowClass> windows,
                                       const std::optional<std::string>& executable);
 
 // The entry of a recently-used list's application record: the entry whose ID (without
-// ".desktop") is the recorded name, else one that runs the recorded program; the first in list
-// order wins each test. The index answers many records after one pass over the entries.
+// ".desktop") is the recorded name, else one that runs the recorded program, preferring as
+// matchDesktopEntry does. The index answers many records after one pass over the entries.
 class RecordedApplicationIndex {
 public:
     explicit RecordedApplicationIndex(const std::vector<DesktopEntry>& entries);

@@ -205,6 +205,13 @@ std::expected<std::vector<std::uint8_t>, Failure> makeBookmarkData(const Url& fi
     return out;
 }
 
+std::optional<std::string> bookmarkRecordedPath(std::span<const std::uint8_t> data) {
+    auto record = parse(data);
+    if (!record)
+        return std::nullopt;
+    return std::move(record->path);
+}
+
 std::expected<ResolvedBookmark, Failure> resolveBookmarkData(std::span<const std::uint8_t> data) {
     auto record = parse(data);
     if (!record)

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/failure.h"
@@ -35,5 +37,8 @@ std::expected<std::vector<std::uint8_t>, Failure> makeBookmarkData(const Url& fi
 // elsewhere only when nothing is there; such data of a file that now has a birth time is stale.
 // The search reads at most bookmarkSearchLimit entries. Data that is not a bookmark fails.
 std::expected<ResolvedBookmark, Failure> resolveBookmarkData(std::span<const std::uint8_t> data);
+// The path that bookmark data records, without looking at the file system; none for data that is
+// not a bookmark.
+std::optional<std::string> bookmarkRecordedPath(std::span<const std::uint8_t> data);
 
 } // namespace platform

@@ -10,9 +10,15 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "platform/files/file_contents.h"
+#include "platform/plist/property_list.h"
+
 namespace platform::file_operations {
 
 namespace {
+
+// A copy is not to run with the rights of the image's owner, nor with its group.
+constexpr mode_t copiedModeBits = 07777 & ~(S_ISUID | S_ISGID);
 
 std::unexpected<Failure> posixFailure(const std::string& path, int error = errno) {
     return std::unexpected(Failure::posix(error, path));
@@ -79,7 +85,7 @@ std::expected<void, Failure> copyFile(const std::string& from, const std::string
         if (!result)
             break;
     }
-    if (result && fchmod(out, mode & 07777) != 0)
+    if (result && fchmod(out, mode & copiedModeBits) != 0)
         result = posixFailure(to);
     if (close(out) != 0 && result)
         result = posixFailure(to);
@@ -126,7 +132,7 @@ std::expected<void, Failure> copyItem(const std::string& from, const std::string
     for (const auto& name : *names)
         if (auto copied = copyItem(join(from, name), join(to, name)); !copied)
             return copied;
-    if (chmod(to.c_str(), info.st_mode & 07777) != 0)
+    if (chmod(to.c_str(), info.st_mode & copiedModeBits) != 0)
         return posixFailure(to);
     return {};
 }
@@ -157,12 +163,43 @@ std::expected<void, Failure> replaceItem(const std::string& destination, const s
     if (rename(destination.c_str(), aside.c_str()) != 0)
         return posixFailure(destination);
     if (rename(from.c_str(), destination.c_str()) != 0) {
-        int error = errno;
-        rename(aside.c_str(), destination.c_str());
-        return posixFailure(destination, error);
+        auto failure = Failure::posix(errno, destination);
+        if (rename(aside.c_str(), destination.c_str()) != 0)
+            failure.description += " The item that was there is kept at " + aside + ".";
+        return std::unexpected(failure);
     }
     removeItem(aside);
     return {};
+}
+
+void removeStagingFolder(const std::string& folder, const std::string& staged) {
+    removeItem(staged);
+    rmdir(folder.c_str());
+}
+
+std::optional<std::string> installedProgramIdentifier(const std::string& tree) {
+    auto isKind = [](const std::string& path, mode_t kind) {
+        struct stat info {};
+        return lstat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == kind;
+    };
+    auto resources = join(tree, "share/pomodeck-revela");
+    auto information = join(resources, "Info.plist");
+    if (!isKind(tree, S_IFDIR) || !isKind(join(tree, "bin"), S_IFDIR) ||
+        !isKind(join(tree, "bin/pomodeck-revela"), S_IFREG) ||
+        !isKind(join(tree, "share"), S_IFDIR) || !isKind(resources, S_IFDIR) ||
+        !isKind(information, S_IFREG))
+        return std::nullopt;
+    // Information keys are a few hundred bytes; a larger file is no copy of the program.
+    auto bytes = readSmallRegularFile(information, 1 << 20);
+    if (!bytes)
+        return std::nullopt;
+    auto keys = readPropertyList(*bytes);
+    if (!keys || !keys->asDictionary())
+        return std::nullopt;
+    auto* identifier = keys->find("CFBundleIdentifier");
+    if (!identifier || !identifier->asString() || identifier->asString()->empty())
+        return std::nullopt;
+    return *identifier->asString();
 }
 
 void removeItem(const std::string& path) {

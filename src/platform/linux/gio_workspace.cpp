@@ -23,6 +23,7 @@
 #include "platform/files/file_resources.h"
 #include "platform/files/file_system_path.h"
 #include "platform/files/system_paths.h"
+#include "platform/linux/gio/desktop_counterparts.h"
 #include "platform/linux/gio/desktop_entry_panes.h"
 #include "platform/linux/gio/desktop_system_paths.h"
 #include "platform/linux/gio/gio_launching.h"
@@ -40,6 +41,7 @@ namespace platform::linux_desktop {
 namespace {
 
 constexpr std::string_view settingsScheme = "x-apple.systempreferences";
+constexpr std::string_view systemInformationIdentifier = "com.apple.SystemProfiler";
 constexpr std::string_view noSuchApplication = "This system has no such application.";
 constexpr std::string_view noSuchPanel = "This desktop has no such settings panel.";
 // An Icon key's file, and other clients' properties, are read only up to these sizes.
@@ -78,7 +80,7 @@ GioWorkspace::~GioWorkspace() = default;
 
 std::string GioWorkspace::failureName(const Url& url) {
     if (isSettingsURL(url))
-        return "System Settings";
+        return "Settings";
     if (!url.isFileURL())
         return url.string();
     auto path = fileSystemPath(url);
@@ -138,7 +140,8 @@ bool GioWorkspace::bringForwardIfRunning(const Url& url) {
     if (!services_.running)
         return false;
     for (auto& application : services_.running->runningApplications())
-        if (application.bundleURL == url) {
+        if (application.bundleURL == url &&
+            application.activationPolicy == ActivationPolicy::regular) {
             services_.running->openApplication(url, {.activates = true});
             return true;
         }
@@ -198,6 +201,13 @@ GioWorkspace::urlForApplicationWithBundleIdentifier(std::string_view identifier)
     if (identifier.empty() || identifier.find('/') != std::string_view::npos ||
         identifier.starts_with("."))
         return std::nullopt;
+    // The system's information application is the desktop's own.
+    if (identifier == systemInformationIdentifier) {
+        auto found = findCounterpart(SystemPlace::systemInformation, xdgApplicationFolders(),
+                                     xdgCurrentDesktops());
+        return found ? std::optional(Url::fileURLWithPath(found->entry.string(), false))
+                     : std::nullopt;
+    }
     // The one file that can hold the ID, in the first folder that has it: no walk of every entry.
     std::string id = std::string(identifier) + ".desktop";
     for (auto& folder : xdgApplicationFolders()) {

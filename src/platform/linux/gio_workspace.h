@@ -53,7 +53,8 @@ public:
     // cannot, the folder holding the first one opens.
     void activateFileViewerSelectingURLs(const std::vector<Url>& urls,
                                          Completion completion) override;
-    // The desktop entry "<identifier>.desktop".
+    // The desktop entry "<identifier>.desktop"; the system's information application is the
+    // desktop's own.
     std::optional<Url> urlForApplicationWithBundleIdentifier(std::string_view identifier) override;
     // The default application's desktop entry.
     std::optional<Url> urlForApplicationToOpenURL(const Url& url) override;
@@ -76,12 +77,13 @@ public:
     bool isAccessibilityTrusted() override;
 
     // The name an alert gives what failed to open: a file's name (an application's entry's
-    // Name), "System Settings" for a settings page, else the URL.
+    // Name), "Settings" for a settings page, else the URL.
     std::string failureName(const Url& url);
 
 private:
     std::optional<std::string> open(const Url& url, std::string& name);
-    // Brings forward the running application whose entry the URL is; false when none runs.
+    // Brings forward the running application whose entry the URL is; false when none runs with
+    // a window in the task list, so that starting it shows one.
     bool bringForwardIfRunning(const Url& url);
     void report(const std::string& name, const std::string& verb, const std::string& failure);
     void finish(Completion completion, std::optional<std::string> failure);

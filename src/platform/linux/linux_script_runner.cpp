@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "platform/linux/gio/desktop_counterparts.h"
+#include "platform/linux/gio/desktop_entry_panes.h"
+
 namespace platform::linux_desktop {
 
 namespace {
@@ -45,6 +48,20 @@ private:
     std::string message_;
 };
 
+// The Force Quit window's counterpart: the desktop's task manager.
+class TaskManagerScript : public Script {
+public:
+    std::optional<ScriptErrorInfo> execute() override {
+        auto found = findCounterpart(SystemPlace::taskManager, xdgApplicationFolders(),
+                                     xdgCurrentDesktops());
+        if (!found)
+            return ScriptErrorInfo{noSuchObject, "This desktop has no task manager."};
+        if (auto failure = launchCounterpart(*found))
+            return ScriptErrorInfo{noSuchObject, *failure};
+        return std::nullopt;
+    }
+};
+
 class LockSessionScript : public Script {
 public:
     explicit LockSessionScript(BusConnector connect) : connect_(std::move(connect)) {}
@@ -70,7 +87,7 @@ std::unique_ptr<Script> LinuxScriptRunner::scriptWithSource(std::string_view sou
     if (source == lockScreenScript)
         return std::make_unique<LockSessionScript>(connect_);
     if (source == forceQuitScript)
-        return std::make_unique<FailingScript>("There is no Force Quit window on this system.");
+        return std::make_unique<TaskManagerScript>();
     if (isDockScript(source))
         return std::make_unique<FailingScript>("There is no Dock on this system.");
     return nullptr;

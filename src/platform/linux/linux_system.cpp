@@ -7,6 +7,7 @@
 #include "platform/defaults/file_defaults_domain.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/desktop/single_instance.h"
+#include "platform/desktop/system_places.h"
 #include "platform/desktop/workspace.h"
 #include "platform/files/file_resources.h"
 #include "platform/files/system_paths.h"
@@ -14,6 +15,7 @@
 #include "platform/linux/dbus_user_notifications.h"
 #include "platform/linux/detached_launcher.h"
 #include "platform/linux/feed_updater.h"
+#include "platform/linux/gio/desktop_counterparts.h"
 #include "platform/linux/gio/desktop_entry_panes.h"
 #include "platform/linux/gio/desktop_system_paths.h"
 #include "platform/linux/gio/xdg_desktop_entries.h"
@@ -138,6 +140,7 @@ LinuxSystem::LinuxSystem() {
     provide<OpenPanels>(std::make_unique<QtOpenPanels>());
     auto& panes = provide<PaneLookup>(std::make_unique<DesktopEntryPanes>());
     provide<SettingsPanes>(std::make_unique<DesktopEntrySettingsPanes>());
+    provide<SystemPlaces>(std::make_unique<DesktopSystemPlaces>());
     provide<Workspace>(std::make_unique<GioWorkspace>(
         GioWorkspace::Services{queue, alerts, application, entries, panes, x11,
                                [] { return QDBusConnection::sessionBus(); }, &running}));

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/files/file_system_path.h"
+#include "platform/linux/linux_paths.h"
+
 namespace platform::linux_desktop {
 
 namespace {
@@ -59,6 +62,11 @@ void QtOpenPanels::begin(const OpenPanel& panel, Completion completion) {
         dialog->setWindowTitle(QString::fromStdString(panel.message));
     if (!panel.prompt.empty())
         dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(panel.prompt));
+    // Qt's dialog would start in the process's working folder.
+    std::string folder = panel.directoryURL && panel.directoryURL->isFileURL()
+                             ? fileSystemPath(*panel.directoryURL)
+                             : homeFolder().string();
+    dialog->setDirectory(QString::fromStdString(folder));
 
     // The completion runs once: when the dialog finishes, or with cancel when it goes first.
     auto pending = std::make_shared<Completion>(std::move(completion));

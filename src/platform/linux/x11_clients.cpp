@@ -73,6 +73,18 @@ std::optional<std::string> text(const Reply& r) {
     return text::lossyUtf8(*raw);
 }
 
+// The desktop-file ID a client names, without ".desktop"; none for a name no file can have.
+std::optional<std::string> applicationIdentifier(std::optional<std::string> name) {
+    constexpr std::string_view suffix = ".desktop";
+    if (!name)
+        return std::nullopt;
+    if (name->ends_with(suffix))
+        name->resize(name->size() - suffix.size());
+    if (name->empty() || name->find('/') != std::string::npos)
+        return std::nullopt;
+    return name;
+}
+
 xcb_atom_t intern(xcb_connection_t* c, const char* name) {
     auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
     auto* r = xcb_intern_atom_reply(c, cookie, nullptr);
@@ -96,6 +108,8 @@ X11Clients::X11Clients(xcb_connection_t* connection, int screen)
     auto* cookies = xcb_ewmh_init_atoms(connection_, &ewmh_->connection);
     ewmh_->ready = xcb_ewmh_init_atoms_replies(&ewmh_->connection, cookies, nullptr) != 0;
     wmState_ = intern(connection_, "WM_STATE");
+    gtkApplicationId_ = intern(connection_, "_GTK_APPLICATION_ID");
+    kdeDesktopFile_ = intern(connection_, "_KDE_NET_WM_DESKTOP_FILE");
     if (ewmh_->ready) {
         auto& e = ewmh_->connection;
         atoms_ = {e._NET_WM_WINDOW_TYPE_NORMAL, e._NET_WM_WINDOW_TYPE_DOCK,
@@ -139,8 +153,8 @@ std::vector<X11Clients::Client> X11Clients::read(std::span<const xcb_window_t> w
     auto& e = ewmh_->connection;
     struct Pending {
         xcb_res_query_client_ids_cookie_t process{};
-        xcb_get_property_cookie_t windowClass{}, machine{}, type{}, state{}, desktop{}, name{},
-            wmName{}, iccm{};
+        xcb_get_property_cookie_t windowClass{}, applicationId{}, desktopFile{}, machine{}, type{},
+            state{}, desktop{}, name{}, wmName{}, iccm{};
     };
     constexpr std::uint32_t textLongs = maximumTextBytes / 4;
     std::vector<Pending> pending(windows.size());
@@ -151,8 +165,11 @@ std::vector<X11Clients::Client> X11Clients::read(std::span<const xcb_window_t> w
             xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
             p.process = xcb_res_query_client_ids(connection_, 1, &spec);
         }
-        if (fields & windowClass)
+        if (fields & windowClass) {
             p.windowClass = property(connection_, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, textLongs);
+            p.applicationId = property(connection_, w, gtkApplicationId_, e.UTF8_STRING, textLongs);
+            p.desktopFile = property(connection_, w, kdeDesktopFile_, e.UTF8_STRING, textLongs);
+        }
         if (fields & machine)
             p.machine =
                 property(connection_, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_ANY, textLongs);
@@ -198,6 +215,13 @@ std::vector<X11Clients::Client> X11Clients::read(std::span<const xcb_window_t> w
                 xcb_icccm_get_wm_class_reply_wipe(&parts);
             } else {
                 std::free(r);
+            }
+            auto applicationId = text(reply(connection_, p.applicationId));
+            auto desktopFile = text(reply(connection_, p.desktopFile));
+            if (auto id = applicationIdentifier(applicationId ? applicationId : desktopFile)) {
+                if (!client.windowClass)
+                    client.windowClass = WindowClass{};
+                client.windowClass->applicationId = std::move(id);
             }
         }
         if (fields & machine)

@@ -55,6 +55,7 @@ public:
         // From the X server's own record of the connection (X-Resource), never from a property
         // that the client sets; absent for clients of other hosts and odd values.
         std::optional<std::int32_t> processIdentifier;
+        // WM_CLASS with the application ID of _GTK_APPLICATION_ID, else _KDE_NET_WM_DESKTOP_FILE.
         std::optional<WindowClass> windowClass;
         std::optional<std::string> machine;
         std::vector<xcb_atom_t> types;
@@ -99,6 +100,9 @@ private:
     xcb_window_t root_ = 0;
     std::unique_ptr<Ewmh> ewmh_;
     xcb_atom_t wmState_ = 0;
+    // The desktop-file IDs that GTK and KDE clients give their windows.
+    xcb_atom_t gtkApplicationId_ = 0;
+    xcb_atom_t kdeDesktopFile_ = 0;
     Atoms atoms_;
 };
 

@@ -121,9 +121,12 @@ std::vector<RunningApplication> X11RunningApplications::runningApplications() {
 
 void X11RunningApplications::openApplication(const Url& url,
                                              const OpenConfiguration& configuration) {
+    // Only an instance with a window to show comes forward; one that keeps to a panel or a tray
+    // is started again, which shows its window.
     std::vector<std::int32_t> instances;
     for (auto& application : runningApplications())
-        if (application.bundleURL == url)
+        if (application.bundleURL == url &&
+            application.activationPolicy == ActivationPolicy::regular)
             instances.push_back(application.processIdentifier);
     if (instances.empty()) {
         workspace().openURL(url);
@@ -159,14 +162,16 @@ void X11RunningApplications::raiseSoon(std::vector<std::int32_t> processIdentifi
         for (auto& client : read)
             if (root.activeWindow && client.window == *root.activeWindow && ours(client))
                 return;
-        // Bottom to top: the last shown task-list window is the topmost.
-        for (auto it = read.rbegin(); it != read.rend(); ++it)
-            if (ours(*it) && isTaskListWindow(*it, clients->atoms()) &&
-                it->iccmState.value_or(1) != 3) {
-                clients->requestActiveWindow(it->window);
-                clients->flush();
-                return;
-            }
+        // Bottom to top: the last shown task-list window is the topmost. With every window
+        // minimised, the topmost of those comes back.
+        for (bool iconic : {false, true})
+            for (auto it = read.rbegin(); it != read.rend(); ++it)
+                if (ours(*it) && isTaskListWindow(*it, clients->atoms()) &&
+                    (it->iccmState.value_or(1) == 3) == iconic) {
+                    clients->requestActiveWindow(it->window);
+                    clients->flush();
+                    return;
+                }
     });
 }
 

@@ -39,7 +39,8 @@ public:
 
     std::vector<RunningApplication> runningApplications() override;
     bool isProcessRunning(std::int32_t processIdentifier) override;
-    // A running instance comes forward; only when none runs is the application launched.
+    // A running instance with a task-list window comes forward; only when none has one is the
+    // application launched.
     void openApplication(const Url& url, const OpenConfiguration& configuration) override;
     void activate(const RunningApplication& application, std::uint64_t options) override;
 
@@ -50,7 +51,7 @@ public:
 private:
     X11Clients* clients();
     // After activationDelay: unless a window of one of the processes is active, asks the window
-    // manager to activate the topmost shown window among them.
+    // manager to activate the topmost shown window among them, else the topmost minimised one.
     void raiseSoon(std::vector<std::int32_t> processIdentifiers);
 
     X11Display& x11_;

@@ -6,9 +6,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <xcb/xcb.h>
 
 #include "platform/linux/qt_screens.h"
@@ -20,6 +22,10 @@ namespace platform::linux_desktop {
 namespace {
 
 const char* const panelTitle = "Pomodeck Revela";
+
+std::string compositingSelection(X11Display& x11) {
+    return "_NET_WM_CM_S" + std::to_string(x11.screenNumber());
+}
 
 // Makes sure Qt's requests so far have reached the server before this connection refers to
 // Qt's windows.
@@ -70,7 +76,7 @@ X11PanelPeer::X11PanelPeer(Panel& panel, X11WindowSystem& system)
             XStoreName(display, input_, panelTitle);
         });
         // Nothing shows until the first paint has shaped the window.
-        if (system_.x11().hasShape() && !system_.x11().hasCompositingManager())
+        if (system_.x11().hasShape() && !system_.isComposited())
             applyShape({});
     }
     place();
@@ -187,6 +193,13 @@ void X11PanelPeer::panelChanged(PanelAspect aspect) {
     }
 }
 
+void X11PanelPeer::compositingChanged() {
+    // Until the next paint shapes it, an unshaped window would show black where it is clear.
+    if (system_.x11().hasShape() && !system_.isComposited())
+        applyShape({});
+    widget_->update();
+}
+
 void X11PanelPeer::applyShape(const std::vector<ShapeRect>& rectangles) {
     Display* display = system_.x11().display();
     if (!display || !system_.x11().hasShape())
@@ -210,15 +223,16 @@ void X11PanelPeer::paint(QWidget& widget) {
     Bitmap bitmap(static_cast<int>(std::lround(widget.width() * ratio)),
                   static_cast<int>(std::lround(widget.height() * ratio)));
     Canvas canvas(bitmap, ratio);
-    bool composited = system_.x11().hasCompositingManager() || !system_.x11().hasShape();
+    bool composited = system_.isComposited() || !system_.x11().hasShape();
     drawPanel(panel_, canvas, composited);
     if (!composited) {
-        // Without a compositor only shape gives transparency: show the painted pixels, opaque.
+        // Without a compositor only shape gives transparency: the pixels painted at least half
+        // over show, opaque.
         std::vector<ShapeRect> rectangles;
         for (int row = 0; row < bitmap.height; ++row) {
             int start = -1;
             for (int column = 0; column <= bitmap.width; ++column) {
-                bool painted = column < bitmap.width && bitmap.alpha(column, row) > 8;
+                bool painted = column < bitmap.width && bitmap.alpha(column, row) >= 128;
                 if (painted) {
                     auto* p = bitmap.pixel(column, row);
                     for (int c = 0; c < 3; ++c)
@@ -279,7 +293,12 @@ void X11PanelPeer::handleButton(unsigned button, int x, int y) {
 X11WindowSystem::X11WindowSystem(X11Display& x11, X11WindowServer& server, MainQueue& queue)
     : x11_(x11), server_(server), queue_(queue) {
     server_.setDockStackingHandler([this] { restack(); });
+    watchCompositing();
     listener_ = x11_.addListener([this](XEvent& event) {
+        if (fixesEvent_ >= 0 && event.type == fixesEvent_ + XFixesSelectionNotify) {
+            compositingChanged();
+            return;
+        }
         if (event.type != ButtonPress)
             return;
         for (auto* peer : peers_)
@@ -288,6 +307,36 @@ X11WindowSystem::X11WindowSystem(X11Display& x11, X11WindowServer& server, MainQ
                 return;
             }
     });
+}
+
+void X11WindowSystem::watchCompositing() {
+    composited_ = x11_.hasCompositingManager();
+    Display* display = x11_.display();
+    int event, error;
+    if (!display || !XFixesQueryExtension(display, &event, &error))
+        return;
+    // A compositing manager owns the selection while it runs.
+    bool watched = x11_.checked("watching for a compositing manager", [&] {
+        int major = 1, minor = 0;
+        XFixesQueryVersion(display, &major, &minor);
+        XFixesSelectSelectionInput(
+            display, x11_.root(), x11_.atom(compositingSelection(x11_).c_str()),
+            XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                XFixesSelectionClientCloseNotifyMask);
+    });
+    if (watched)
+        fixesEvent_ = event;
+    // One may have come since the first look.
+    composited_ = x11_.hasCompositingManager();
+}
+
+void X11WindowSystem::compositingChanged() {
+    bool now = x11_.hasCompositingManager();
+    if (now == composited_)
+        return;
+    composited_ = now;
+    for (auto* peer : peers_)
+        peer->compositingChanged();
 }
 
 X11WindowSystem::~X11WindowSystem() {

@@ -14,11 +14,11 @@ namespace platform::linux_desktop {
 class X11WindowServer;
 class X11WindowSystem;
 
-// A panel as a frameless, always-on-top, non-activating Qt window that bypasses the window
-// manager and shows on every desktop. It never takes input itself: clicks arrive through an
-// invisible input-only window above it, mapped while the panel takes mouse events. Without a
-// compositing manager, translucent pixels would show black, so the window is shaped to the
-// pixels it paints.
+// A panel as a frameless, always-on-top, non-activating Qt window with an alpha channel that
+// bypasses the window manager and shows on every desktop. It never takes input itself: clicks
+// arrive through an invisible input-only window above it over the whole frame, mapped while the
+// panel takes mouse events. Without a compositing manager, translucent pixels would show black,
+// so the window is then shaped to the pixels it paints, which show opaque.
 class X11PanelPeer : public PanelPeer {
 public:
     X11PanelPeer(Panel& panel, X11WindowSystem& system);
@@ -30,6 +30,8 @@ public:
     void raise();
     // A button press on the input window, at a position in X11 pixels of the window.
     void handleButton(unsigned button, int x, int y);
+    // A compositing manager came or went: the panel is shown the other way.
+    void compositingChanged();
     XWindow inputWindow() const { return input_; }
     XWindow outputWindow() const;
     Panel& panel() { return panel_; }
@@ -66,13 +68,21 @@ public:
     X11PanelPeer* peerOf(const Panel& panel) const;
     // Keeps every shown panel above the docks.
     void restack();
+    // Whether a compositing manager runs; followed as compositors come and go.
+    bool isComposited() const { return composited_; }
 
 private:
+    void watchCompositing();
+    void compositingChanged();
+
     X11Display& x11_;
     X11WindowServer& server_;
     MainQueue& queue_;
     std::vector<X11PanelPeer*> peers_;
     std::uint64_t listener_ = 0;
+    // XFixes' first event number, or -1 without XFixes.
+    int fixesEvent_ = -1;
+    bool composited_ = false;
 };
 
 } // namespace platform::linux_desktop

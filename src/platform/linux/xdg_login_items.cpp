@@ -86,14 +86,20 @@ LoginItems::Status XdgLoginItems::status() const {
     bool inMainGroup = false;
     while (std::getline(in, line)) {
         auto text = trimmed(line);
-        if (text.starts_with("["))
+        if (text.starts_with("[")) {
             inMainGroup = text == "[Desktop Entry]";
-        else if (inMainGroup && text.starts_with("Hidden")) {
-            auto equals = text.find('=');
-            if (equals != std::string::npos && trimmed(text.substr(0, equals)) == "Hidden" &&
-                trimmed(text.substr(equals + 1)) == "true")
-                return Status::requiresApproval;
+            continue;
         }
+        auto equals = text.find('=');
+        if (!inMainGroup || equals == std::string::npos)
+            continue;
+        auto key = trimmed(text.substr(0, equals));
+        auto value = trimmed(text.substr(equals + 1));
+        // Hidden is the switch of the autostart rules; GNOME's tools switch the entry off with
+        // their own key instead.
+        if ((key == "Hidden" && value == "true") ||
+            (key == "X-GNOME-Autostart-enabled" && value == "false"))
+            return Status::requiresApproval;
     }
     return Status::enabled;
 }

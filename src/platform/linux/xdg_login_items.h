@@ -9,8 +9,9 @@
 namespace platform::linux_desktop {
 
 // The login item as an XDG autostart entry. An entry switched off in the desktop's settings
-// (Hidden=true) counts as registered but waiting for approval, and registering leaves it as
-// it is.
+// (Hidden=true, or X-GNOME-Autostart-enabled=false as GNOME writes it) counts as registered but
+// waiting for approval, and registering leaves it as it is. A new entry says it is on in both
+// ways that desktops read.
 class XdgLoginItems : public LoginItems {
 public:
     // The folder of autostart entries and the program to start.

@@ -35,6 +35,7 @@
 #include "platform/sim/sim_software_update.h"
 #include "platform/sim/sim_status_bar.h"
 #include "platform/sim/sim_system_paths.h"
+#include "platform/sim/sim_system_places.h"
 #include "platform/sim/sim_user_account.h"
 #include "platform/sim/sim_user_notifications.h"
 #include "platform/sim/sim_window_system.h"
@@ -92,6 +93,7 @@ SimSystem::SimSystem() {
     provide<OpenPanels>(std::make_unique<SimOpenPanels>(get<SimMainQueue>()));
     provide<PaneLookup>(std::make_unique<SimPaneLookup>());
     provide<SettingsPanes>(std::make_unique<SimSettingsPanes>());
+    provide<SystemPlaces>(std::make_unique<SimSystemPlaces>());
 }
 
 SimSystem::~SimSystem() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct OpenPanel {
     std::string message;
     // The title of the default button.
     std::string prompt;
+    // The folder the panel shows first; none leaves it to the panel, which shows the home folder.
+    std::optional<Url> directoryURL;
 
     friend bool operator==(const OpenPanel&, const OpenPanel&) = default;
 };

@@ -48,6 +48,23 @@ TEST(FileOperations, CopiesKeepLinksAsLinksAndModes) {
     EXPECT_FALSE(ops::copyItem((dir.path() / "tree").string(), copy.string()));
 }
 
+TEST(FileOperations, CopiesDropSetuidAndSetgid) {
+    TempDir dir;
+    dir.write("tree/bin/tool", "#!/bin/sh\n");
+    ASSERT_EQ(chmod((dir.path() / "tree/bin/tool").c_str(), 06755), 0);
+    ASSERT_EQ(chmod((dir.path() / "tree/bin").c_str(), 02755), 0);
+    ASSERT_EQ(chmod((dir.path() / "tree").c_str(), 01755), 0);
+    ASSERT_TRUE(ops::copyItem((dir.path() / "tree").string(), (dir.path() / "copy").string()));
+    auto mode = [&](const char* path) {
+        struct stat info {};
+        EXPECT_EQ(stat((dir.path() / path).c_str(), &info), 0) << path;
+        return info.st_mode & 07777;
+    };
+    EXPECT_EQ(mode("copy/bin/tool"), 0755u);
+    EXPECT_EQ(mode("copy/bin"), 0755u);
+    EXPECT_EQ(mode("copy"), 01755u) << "the sticky bit grants nothing and stays";
+}
+
 TEST(FileOperations, OtherKindsOfFilesAreNotCopied) {
     TempDir dir;
     ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
@@ -75,6 +92,19 @@ TEST(FileOperations, ReplacingPutsTheNewItemInTheOldOnesPlace) {
     EXPECT_TRUE(fs::exists(dir.path() / "installed/Tool/new-only"));
     EXPECT_FALSE(fs::exists(dir.path() / "installed/Tool/old-only"));
     EXPECT_FALSE(fs::exists(dir.path() / "staging/Tool"));
+}
+
+TEST(FileOperations, AStagingFolderThatHoldsAnItemSetAsideStays) {
+    TempDir dir;
+    dir.write("staging/Tool/new-only", "new");
+    dir.write("staging/Tool.old/old-only", "old");
+    ops::removeStagingFolder((dir.path() / "staging").string(),
+                             (dir.path() / "staging/Tool").string());
+    EXPECT_FALSE(fs::exists(dir.path() / "staging/Tool"));
+    EXPECT_TRUE(fs::exists(dir.path() / "staging/Tool.old/old-only"));
+    ops::removeStagingFolder((dir.path() / "staging").string(),
+                             (dir.path() / "staging/Tool.old").string());
+    EXPECT_FALSE(fs::exists(dir.path() / "staging"));
 }
 
 TEST(FileOperations, RemovalNeverFollowsLinks) {

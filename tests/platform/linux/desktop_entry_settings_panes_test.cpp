@@ -187,9 +187,12 @@ TEST_F(DesktopEntrySettingsPanesTest, FixedIdentifiersStandForTheirDesktopsPanel
     };
     std::vector<Row> table{
         {"com.apple.SystemProfiler.AboutExtension",
-         {"gnome-info-overview-panel.desktop", "kcm_about-distro.desktop"}},
+         {"gnome-about-panel.desktop", "gnome-info-overview-panel.desktop",
+          "kcm_about-distro.desktop", "org.kde.kinfocenter.desktop", "xfce4-about.desktop",
+          "mate-about.desktop", "lxqt-about.desktop", "cinnamon-settings-info.desktop"}},
         {"com.apple.Software-Update-Settings.extension",
-         {"org.gnome.Software.desktop", "org.kde.discover.desktop"}},
+         {"org.gnome.Software.desktop", "update-manager.desktop", "org.kde.discover.desktop",
+          "mintupdate.desktop"}},
         {"com.apple.Desktop-Settings.extension",
          {"gnome-multitasking-panel.desktop", "panel-preferences.desktop"}},
         {"com.apple.Network-Settings.extension",

@@ -213,7 +213,7 @@ TEST_F(GioWorkspaceTest, ASettingsPageOpensItsPanelOrFails) {
     auto failure = open(*Url::parse("x-apple.systempreferences:com.apple.Foo"));
     EXPECT_EQ(failure, "This desktop has no such settings panel.");
     ASSERT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(alerts.shown[0].messageText, "“System Settings” could not be opened.");
+    EXPECT_EQ(alerts.shown[0].messageText, "“Settings” could not be opened.");
 }
 
 TEST_F(GioWorkspaceTest, RevealingAsksTheFileManager) {
@@ -269,6 +269,20 @@ TEST_F(GioWorkspaceTest, ApplicationsAreDesktopEntries) {
     EXPECT_EQ(workspace->urlForApplicationToOpenURL(file("notes.txt")), recorder);
     EXPECT_EQ(workspace->urlForApplicationToOpenURL(*Url::parse("https://example.org/")), recorder);
     EXPECT_EQ(workspace->urlForApplicationToOpenURL(file("thing.zz9unknown")), std::nullopt);
+}
+
+TEST_F(GioWorkspaceTest, TheSystemInformationApplicationIsTheDesktopsOwn) {
+    const std::string profiler = "com.apple.SystemProfiler";
+    EXPECT_EQ(workspace->urlForApplicationWithBundleIdentifier(profiler), std::nullopt);
+    desktop->entry(profiler + ".desktop", "Not this one", "profiler", "");
+    EXPECT_EQ(workspace->urlForApplicationWithBundleIdentifier(profiler), std::nullopt);
+    desktop->entry("hardinfo.desktop", "System Information", "hardinfo", "");
+    auto found = workspace->urlForApplicationWithBundleIdentifier(profiler);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(open(*found), std::nullopt);
+    EXPECT_TRUE(desktop->recorded("hardinfo"));
+    fs::remove(desktop->data / "applications/hardinfo.desktop");
+    fs::remove(desktop->data / ("applications/" + profiler + ".desktop"));
 }
 
 TEST_F(GioWorkspaceTest, IconsComeFromTheTheme) {

@@ -250,7 +250,7 @@ TEST_F(LogindTest, LockingTheScreenLocksTheSession) {
     EXPECT_EQ(script->execute(), (platform::ScriptErrorInfo{-1743, "Permission denied"}));
 }
 
-TEST_F(LogindTest, TheDockAndTheForceQuitWindowDoNotExist) {
+TEST_F(LogindTest, TheDockDoesNotExist) {
     std::vector<std::pair<std::string, std::string>> table{
         {dock + "set autohide to not autohide\nend tell", "There is no Dock on this system."},
         {dock + "set magnification to not magnification\nend tell",
@@ -258,7 +258,6 @@ TEST_F(LogindTest, TheDockAndTheForceQuitWindowDoNotExist) {
         {dock + "set screen edge to left\nend tell", "There is no Dock on this system."},
         {dock + "set screen edge to bottom\nend tell", "There is no Dock on this system."},
         {dock + "set screen edge to right\nend tell", "There is no Dock on this system."},
-        {forceQuit, "There is no Force Quit window on this system."},
     };
     for (auto& [source, message] : table) {
         auto script = scripts.scriptWithSource(source);

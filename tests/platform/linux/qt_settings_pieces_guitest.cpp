@@ -11,6 +11,7 @@
 #include "platform/linux/qt_key_events.h"
 #include "platform/linux/qt_open_panels.h"
 #include "platform/linux/qt_transfer_items.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 using platform::KeyEvent;
@@ -179,6 +180,29 @@ TEST(QtOpenPanels, AChosenFolderIsTakenNotEnteredAndCancelGivesNothing) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->first, ModalResponse::cancel);
     (void)file;
+}
+
+TEST(QtOpenPanels, ThePanelStartsInItsFolderElseInTheHomeFolder) {
+    TempDir dir;
+    auto home = dir.mkdir("home");
+    auto chosen = dir.mkdir("chosen");
+    ScopedEnv homeVariable("HOME", home.string());
+    platform::linux_desktop::QtOpenPanels panels;
+    auto startFolder = [&](std::optional<Url> folder) {
+        platform::OpenPanel panel{true, true, true, false, "Choose", "Add", folder};
+        panels.begin(panel, [](ModalResponse, std::vector<Url>) {});
+        pump();
+        auto* dialog = openDialog();
+        EXPECT_TRUE(dialog);
+        if (!dialog)
+            return std::string();
+        auto shown = dialog->directory().absolutePath().toStdString();
+        dialog->reject();
+        pump();
+        return shown;
+    };
+    EXPECT_EQ(startFolder(std::nullopt), home.string());
+    EXPECT_EQ(startFolder(Url::fileURLWithPath(chosen.string(), true)), chosen.string());
 }
 
 } // namespace

@@ -40,6 +40,7 @@ protected:
     // A helper process with a window per title; each window gets the class and instance.
     std::unique_ptr<HelperProcess> open(std::vector<std::string> titles, const std::string& klass,
                                         bool skipTaskbar = false) {
+        lastWindows_.clear();
         std::vector<std::string> argv{"/usr/bin/python3",
                                       testDataPath("support/tools/gtk_windows.py")};
         for (auto& title : titles) {
@@ -59,8 +60,17 @@ protected:
             EXPECT_EQ(runX11Command("xdotool set_window --class " + klass + " --classname " +
                                     klass + "-instance " + xid),
                       0);
+            lastWindows_.push_back(xid);
         }
         return helper;
+    }
+
+    // Sets a text property on the windows that the last open() made, as a client sets its own.
+    void setOnLastWindows(const std::string& property, const std::string& value) {
+        for (auto& xid : lastWindows_)
+            EXPECT_EQ(runX11Command("xprop -id " + xid + " -f " + property + " 8u -set " +
+                                    property + " '" + value + "'"),
+                      0);
     }
 
     std::vector<RunningApplication> applications() {
@@ -82,6 +92,7 @@ protected:
 
     TempDir root_;
     ScopedEnv dataHome_, dataDirs_, path_;
+    std::vector<std::string> lastWindows_;
 };
 
 TEST_F(RunningApplicationsTest, EntriesMatchByClassThenByExecutable) {
@@ -97,6 +108,36 @@ TEST_F(RunningApplicationsTest, EntriesMatchByClassThenByExecutable) {
     EXPECT_EQ(byClass.activationPolicy, ActivationPolicy::regular);
     auto byExecutable = *applicationOf(other->pid());
     EXPECT_EQ(byExecutable.bundleIdentifier, "helper");
+}
+
+TEST_F(RunningApplicationsTest, TheApplicationIdThatAWindowNamesComesFirst) {
+    auto gtk = open({"Gtk"}, "Unrelated");
+    setOnLastWindows("_GTK_APPLICATION_ID", "example-editor");
+    auto kde = open({"Kde"}, "Unrelated");
+    setOnLastWindows("_KDE_NET_WM_DESKTOP_FILE", "example-editor.desktop");
+    ASSERT_TRUE(listed(gtk->pid(), "Example Editor"));
+    ASSERT_TRUE(listed(kde->pid(), "Example Editor"));
+    EXPECT_EQ(applicationOf(kde->pid())->bundleIdentifier, "example-editor");
+}
+
+// The text editor's two entries as a distribution installs them, both running the helper's
+// program; the settings dialog's ID sorts first.
+TEST_F(RunningApplicationsTest, TheTextEditorIsItsOwnEntryNotItsSettingsDialog) {
+    std::filesystem::remove(root_.path() / "data/applications/helper.desktop");
+    std::filesystem::create_symlink("/usr/bin/python3", root_.path() / "bin/mousepad");
+    for (auto name : {"org.xfce.mousepad-settings.desktop", "org.xfce.mousepad.desktop"})
+        std::filesystem::copy_file(
+            testDataPath(std::string("platform/linux/data/mousepad/") + name),
+            root_.path() / "data/applications" / name);
+    auto named = open({"Notes"}, "Mousepad");
+    setOnLastWindows("_GTK_APPLICATION_ID", "org.xfce.mousepad");
+    auto unnamed = open({"Draft"}, "Mousepad");
+    ASSERT_TRUE(listed(named->pid(), "Mousepad"));
+    ASSERT_TRUE(listed(unnamed->pid(), "Mousepad"));
+    EXPECT_EQ(applicationOf(named->pid())->bundleIdentifier, "org.xfce.mousepad");
+    EXPECT_EQ(applicationOf(unnamed->pid())->bundleURL,
+              platform::Url::fileURLWithPath(
+                  (root_.path() / "data/applications/org.xfce.mousepad.desktop").string()));
 }
 
 TEST_F(RunningApplicationsTest, OneApplicationPerProcessInTheOrderOfFirstWindows) {
@@ -167,6 +208,32 @@ TEST_F(RunningApplicationsTest, OpeningARunningApplicationBringsItForwardWithout
     EXPECT_TRUE(pumpEventsUntil([&] { return frontmostProcess() == editor->pid(); }));
     pumpEventsFor(std::chrono::milliseconds(300));
     EXPECT_FALSE(std::filesystem::exists(launched));
+}
+
+TEST_F(RunningApplicationsTest, AMinimisedApplicationComesBackWhenOpened) {
+    auto editor = open({"Draft"}, "ExampleEditor");
+    auto editorWindow = lastWindows_.at(0);
+    auto other = open({"Other"}, "SomethingElse");
+    auto otherWindow = lastWindows_.at(0);
+    ASSERT_TRUE(listed(editor->pid(), "Example Editor"));
+    ASSERT_TRUE(listed(other->pid(), "Window Helper"));
+    ASSERT_EQ(runX11Command("xdotool windowminimize --sync " + editorWindow), 0);
+    ASSERT_EQ(runX11Command("xdotool windowactivate --sync " + otherWindow), 0);
+    ASSERT_TRUE(pumpEventsUntil([&] { return frontmostProcess() == other->pid(); }));
+
+    platform::workspace().openURL(*applicationOf(editor->pid())->bundleURL);
+    EXPECT_TRUE(pumpEventsUntil([&] { return frontmostProcess() == editor->pid(); }));
+}
+
+TEST_F(RunningApplicationsTest, AnInstanceWithOnlyAPanelIsStartedAgainToShowAWindow) {
+    auto launched = root_.path() / "launched";
+    auto tool = root_.write("bin/example-editor", "#!/bin/sh\ntouch '" + launched.string() + "'\n");
+    chmod(tool.c_str(), 0755);
+    auto panel = open({"Tray"}, "ExampleEditor", true);
+    ASSERT_TRUE(listed(panel->pid(), "Example Editor"));
+    ASSERT_EQ(applicationOf(panel->pid())->activationPolicy, ActivationPolicy::accessory);
+    platform::workspace().openURL(*applicationOf(panel->pid())->bundleURL);
+    EXPECT_TRUE(pumpEventsUntil([&] { return std::filesystem::exists(launched); }));
 }
 
 TEST_F(RunningApplicationsTest, OpeningTheEntryOfAnApplicationThatDoesNotRunLaunchesIt) {

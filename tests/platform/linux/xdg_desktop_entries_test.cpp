@@ -6,8 +6,10 @@
 #include "platform/linux/gio/xdg_desktop_entries.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/test_data.h"
 
 using platform::DesktopEntry;
+using platform::WindowClass;
 using platform::linux_desktop::desktopEntryFiles;
 using platform::linux_desktop::XdgDesktopEntries;
 
@@ -124,6 +126,51 @@ TEST_F(XdgDesktopEntriesTest, ResolvesProgramsThroughLinks) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].executable, bin("viewer"));
     EXPECT_EQ(entries[1].executable, bin("editor"));
+}
+
+TEST_F(XdgDesktopEntriesTest, AHiddenEntryOrASettingsDialogIsNotTheApplication) {
+    entry("system", "helper.desktop", application("Helper", "editor", "NoDisplay=true\n"));
+    entry("system", "prefs.desktop",
+          application("Preferences", "editor", "Categories=GTK;Settings;DesktopSettings;\n"));
+    entry("system", "settings-app.desktop",
+          application("Settings Finder", "editor", "Categories=Utility;SettingsFinder;\n"));
+    auto entries = XdgDesktopEntries().entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_FALSE(entries[0].shown);
+    EXPECT_FALSE(entries[0].isSettings);
+    EXPECT_TRUE(entries[1].shown);
+    EXPECT_TRUE(entries[1].isSettings);
+    EXPECT_TRUE(entries[2].shown);
+    EXPECT_FALSE(entries[2].isSettings);
+}
+
+// The text editor's two entries as a distribution installs them: both run the same program, and
+// the settings dialog's ID sorts first.
+TEST_F(XdgDesktopEntriesTest, TheTextEditorsWindowAndRecordsMatchItsOwnEntry) {
+    program("mousepad");
+    for (auto name : {"org.xfce.mousepad-settings.desktop", "org.xfce.mousepad.desktop"})
+        std::filesystem::copy_file(
+            testDataPath(std::string("platform/linux/data/mousepad/") + name),
+            entry("system", name, "").string(), std::filesystem::copy_options::overwrite_existing);
+    auto entries = XdgDesktopEntries().entries();
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(entries[0].id, "org.xfce.mousepad-settings.desktop");
+    EXPECT_EQ(entries[0].name, "Text Editor Settings");
+    EXPECT_TRUE(entries[0].isSettings);
+    EXPECT_EQ(entries[1].name, "Mousepad");
+    EXPECT_EQ(entries[0].executable, entries[1].executable);
+
+    auto program = std::optional(bin("mousepad"));
+    auto matched = [&](std::vector<WindowClass> windows) {
+        auto* found = platform::matchDesktopEntry(entries, windows, program);
+        return found ? found->name : "none";
+    };
+    EXPECT_EQ(matched({{"mousepad", "Mousepad", "org.xfce.mousepad"}}), "Mousepad");
+    // A build that names no application ID is still matched by its program.
+    EXPECT_EQ(matched({{"mousepad", "Mousepad"}}), "Mousepad");
+    // The recently-used list records the program's name and its command line.
+    auto* recorded = platform::matchRecordedApplication(entries, "Mousepad", program);
+    EXPECT_EQ(recorded ? recorded->name : "none", "Mousepad");
 }
 
 } // namespace

@@ -45,19 +45,37 @@ TEST(XdgLoginItemsTest, RegistersAnEntryAndRemovesIt) {
     auto text = contents(items.entryPath());
     EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
     EXPECT_NE(text.find("\nExec=\"/opt/My Apps/revela\"\n"), std::string::npos);
+    // On for every desktop: GNOME's key says so, and no Hidden switches it off elsewhere.
+    EXPECT_NE(text.find("\nX-GNOME-Autostart-enabled=true\n"), std::string::npos);
+    EXPECT_EQ(text.find("Hidden"), std::string::npos);
     ASSERT_TRUE(items.unregisterMainApplication());
     EXPECT_EQ(items.status(), LoginItems::Status::notRegistered);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "autostart")) << "no temporary left";
 }
 
 TEST(XdgLoginItemsTest, AnEntrySwitchedOffWaitsForApprovalAndIsLeftAlone) {
-    TempDir folder;
-    std::string entry = "[Desktop Entry]\nType=Application\nExec=/old\nHidden = true\n";
-    folder.write("autostart/pomodeck-revela.desktop", entry);
-    XdgLoginItems items(folder.path() / "autostart", "/usr/bin/revela");
-    EXPECT_EQ(items.status(), LoginItems::Status::requiresApproval);
-    ASSERT_TRUE(items.registerMainApplication());
-    EXPECT_EQ(contents(items.entryPath()), entry);
+    struct Case {
+        std::string keys;
+        LoginItems::Status status;
+    };
+    for (auto& c : std::vector<Case>{
+             {"Hidden = true\n", LoginItems::Status::requiresApproval},
+             // GNOME's startup-applications tool switches an entry off with its own key.
+             {"X-GNOME-Autostart-enabled=false\n", LoginItems::Status::requiresApproval},
+             {"X-GNOME-Autostart-enabled = false\nHidden=false\n",
+              LoginItems::Status::requiresApproval},
+             {"X-GNOME-Autostart-enabled=true\nHidden=false\n", LoginItems::Status::enabled},
+         }) {
+        TempDir folder;
+        std::string entry = "[Desktop Entry]\nType=Application\nExec=/old\n" + c.keys;
+        folder.write("autostart/pomodeck-revela.desktop", entry);
+        XdgLoginItems items(folder.path() / "autostart", "/usr/bin/revela");
+        EXPECT_EQ(items.status(), c.status) << c.keys;
+        if (c.status != LoginItems::Status::requiresApproval)
+            continue;
+        ASSERT_TRUE(items.registerMainApplication());
+        EXPECT_EQ(contents(items.entryPath()), entry);
+    }
 }
 
 TEST(XdgLoginItemsTest, HiddenInAnotherGroupDoesNotCount) {

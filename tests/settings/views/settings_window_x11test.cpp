@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QImage>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -12,6 +13,8 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/system.h"
 #include "settings/menu_items.h"
+#include "settings/settings_row.h"
+#include "settings/views/general_settings_tab_widget.h"
 #include "settings/views/hotkey_recorder_widget.h"
 #include "settings/views/library_palette_widget.h"
 #include "settings/views/menu_editor_toolbar_widget.h"
@@ -28,6 +31,7 @@ using menu_items::titles;
 using model::KeyEquivalentSpec;
 using model::MenuItem;
 using model::MenuItemKind;
+using ID = settings::SettingsRow::ID;
 
 namespace {
 
@@ -116,10 +120,32 @@ protected:
         };
         return {value("X") + value("WIDTH") / 2, value("Y") + value("HEIGHT") / 2};
     }
-    void saveArtefact(const std::string& name) {
+    // The window as the X server shows it, kept among the test's artefacts under the name.
+    QImage screenshot(const std::string& name) {
         std::filesystem::create_directories(REVELA_TEST_ARTEFACTS);
         auto path = std::filesystem::path(REVELA_TEST_ARTEFACTS) / name;
-        EXPECT_TRUE(window->grab().save(QString::fromStdString(path.string())));
+        EXPECT_EQ(runX11Command("import -window " + std::to_string(window->winId()) + " '" +
+                                path.string() + "'"),
+                  0);
+        QImage image(QString::fromStdString(path.string()));
+        EXPECT_EQ(image.size(), window->size());
+        return image;
+    }
+    // A rectangle of a widget in the window's coordinates.
+    QRect areaOf(const QWidget& widget, const QRect& rect) {
+        return QRect(widget.mapTo(window.get(), rect.topLeft()), rect.size());
+    }
+    // Whether anything is drawn in the area: more than one colour in it.
+    static bool isDrawn(const QImage& image, const QRect& area) {
+        auto inside = area.intersected(image.rect());
+        if (inside.isEmpty())
+            return false;
+        auto background = image.pixel(inside.topLeft());
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if (image.pixel(x, y) != background)
+                    return true;
+        return false;
     }
 
     TempDir dir;
@@ -133,14 +159,48 @@ protected:
 
 TEST_F(SettingsWindowOnX11, TheWindowOpensWithBothTabs) {
     EXPECT_EQ(window->tabs()->size(), QSize(640, 500));
-    window->tabs()->setCurrentIndex(0);
-    pumpEventsFor(200ms);
-    saveArtefact("settings-general.png");
-    window->tabs()->setCurrentIndex(1);
-    pumpEventsFor(200ms);
-    saveArtefact("settings-menu.png");
     // The desktop sees the window under its title.
     EXPECT_EQ(runX11Command("xdotool search --name '^Pomodeck Revela Settings$' >/dev/null"), 0);
+    ASSERT_EQ(window->tabs()->count(), 2);
+    EXPECT_EQ(window->tabs()->tabText(0), "General");
+    EXPECT_EQ(window->tabs()->tabText(1), "Menu");
+
+    // Each tab, once chosen, is what the screen shows: its own rows drawn, the other tab gone.
+    window->tabs()->setCurrentIndex(0);
+    pumpEventsFor(300ms);
+    auto* general = window->generalTab();
+    ASSERT_TRUE(general);
+    EXPECT_TRUE(general->isVisible());
+    EXPECT_FALSE(window->menuTab()->isVisible());
+    auto* login = qobject_cast<QAbstractButton*>(general->rowWidget(ID::openAtLogin));
+    ASSERT_TRUE(login);
+    EXPECT_TRUE(login->isVisible());
+    EXPECT_EQ(login->text(), "Open at login");
+    auto generalShot = screenshot("settings-general.png");
+    auto loginArea = areaOf(*login, login->rect());
+
+    window->tabs()->setCurrentIndex(1);
+    pumpEventsFor(300ms);
+    EXPECT_FALSE(general->isVisible());
+    EXPECT_TRUE(window->menuTab()->isVisible());
+    auto& model = outline().outlineModel();
+    ASSERT_EQ(model.rowCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        auto index = model.index(row, 0);
+        EXPECT_EQ(index.data().toString().toStdString(), store->items()[row].displayTitle());
+        EXPECT_TRUE(outline().viewport()->rect().contains(outline().visualRect(index)));
+    }
+    auto menuShot = screenshot("settings-menu.png");
+    auto first = outline().visualRect(model.index(0, 0));
+    auto firstArea = areaOf(*outline().viewport(), first);
+    auto last = outline().visualRect(model.index(3, 0));
+    // Below the last row the outline is bare.
+    auto bareArea = areaOf(*outline().viewport(),
+                           QRect(first.left(), last.bottom() + 10, first.width(), first.height()));
+    EXPECT_TRUE(isDrawn(generalShot, loginArea));
+    EXPECT_TRUE(isDrawn(menuShot, firstArea));
+    EXPECT_FALSE(isDrawn(menuShot, bareArea));
+    EXPECT_NE(generalShot.copy(firstArea), menuShot.copy(firstArea));
 }
 
 TEST_F(SettingsWindowOnX11, ARowDraggedOntoTheMiddleOfASubmenuMovesIntoIt) {

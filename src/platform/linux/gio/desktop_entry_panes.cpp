@@ -7,20 +7,26 @@
 #include <memory>
 
 #include "platform/files/file_contents.h"
+#include "platform/linux/gio/desktop_counterparts.h"
 #include "platform/linux/gio/xdg_desktop_entries.h"
 
 namespace platform::linux_desktop {
 
 namespace {
 
+// Pages that the desktop's own applications show, rather than a settings panel.
+std::optional<SystemPlace> placeOfPane(std::string_view identifier) {
+    if (identifier == "com.apple.SystemProfiler.AboutExtension")
+        return SystemPlace::aboutPage;
+    if (identifier == "com.apple.Software-Update-Settings.extension")
+        return SystemPlace::softwareUpdate;
+    return std::nullopt;
+}
+
 // Pane identifiers with their desktop entries on this system, GNOME's first, then KDE Plasma's and
 // Xfce's; an empty row means the desktops have no such panel.
 const std::map<std::string, std::vector<std::string>, std::less<>>& knownIdentifiers() {
     static const std::map<std::string, std::vector<std::string>, std::less<>> table = {
-        {"com.apple.SystemProfiler.AboutExtension",
-         {"gnome-info-overview-panel.desktop", "kcm_about-distro.desktop"}},
-        {"com.apple.Software-Update-Settings.extension",
-         {"org.gnome.Software.desktop", "org.kde.discover.desktop"}},
         {"com.apple.Desktop-Settings.extension",
          {"gnome-multitasking-panel.desktop", "panel-preferences.desktop"}},
         {"com.apple.Network-Settings.extension",
@@ -290,6 +296,12 @@ DesktopEntryPanes::DesktopEntryPanes()
     : DesktopEntryPanes(xdgApplicationFolders, xdgCurrentDesktops) {}
 
 std::vector<std::string> DesktopEntryPanes::candidateIDs(std::string_view identifier) {
+    if (auto place = placeOfPane(identifier)) {
+        std::vector<std::string> ids;
+        for (const auto& candidate : counterpartCandidates(*place))
+            ids.emplace_back(candidate.id);
+        return ids;
+    }
     if (auto it = knownIdentifiers().find(identifier); it != knownIdentifiers().end())
         return it->second;
     std::string id(identifier);
@@ -328,6 +340,10 @@ firstShownEntry(const std::vector<std::string>& ids,
 }
 
 std::optional<std::filesystem::path> DesktopEntryPanes::panelEntry(std::string_view identifier) {
+    if (auto place = placeOfPane(identifier)) {
+        auto found = findCounterpart(*place, folders_(), desktops_());
+        return found ? std::optional(found->entry) : std::nullopt;
+    }
     return firstShownEntry(candidateIDs(identifier), folders_(), desktops_());
 }
 
@@ -336,6 +352,15 @@ bool DesktopEntryPanes::hasPanel(std::string_view identifier) {
 }
 
 std::expected<void, Failure> DesktopEntryPanes::openPanel(std::string_view identifier) {
+    if (auto place = placeOfPane(identifier)) {
+        auto found = findCounterpart(*place, folders_(), desktops_());
+        if (!found)
+            return std::unexpected(
+                Failure::cocoa(cocoa::fileNoSuchFile, "This desktop has no such settings panel."));
+        if (auto failure = launchCounterpart(*found))
+            return std::unexpected(Failure::cocoa(cocoa::fileReadUnknown, *failure));
+        return {};
+    }
     auto file = panelEntry(identifier);
     if (!file)
         return std::unexpected(

@@ -13,12 +13,13 @@
 
 namespace platform::linux_desktop {
 
-// The desktop's settings panels as desktop entries. A pane identifier with a row in the table
-// of known identifiers stands for its candidates in order (none: no panel on this system);
-// any other identifier is a desktop-file ID. A candidate counts when the first applications
-// folder holding its ID has an application entry whose program is installed, is not deleted
-// (Hidden) and shows on the current desktop (OnlyShowIn, NotShowIn). The folders and desktop
-// names are read at every call.
+// The desktop's settings panels as desktop entries. The About and Software Update pages are the
+// desktop's own applications for them (its counterparts of those places); a pane identifier with
+// a row in the table of known identifiers stands for its candidates in order (none: no panel on
+// this system); any other identifier is a desktop-file ID. A candidate counts when the first
+// applications folder holding its ID has an application entry whose program is installed, is not
+// deleted (Hidden) and shows on the current desktop (OnlyShowIn, NotShowIn). The folders and
+// desktop names are read at every call.
 class DesktopEntryPanes : public PaneLookup {
 public:
     using Folders = std::function<std::vector<std::filesystem::path>()>;

@@ -1,23 +1,19 @@
 #include "platform/linux/gio/desktop_system_paths.h"
 
+#include "platform/linux/gio/desktop_counterparts.h"
 #include "platform/linux/gio/desktop_entry_panes.h"
 
 namespace platform::linux_desktop {
 
 const std::vector<FixedApplication>& fixedApplications() {
     static const std::vector<FixedApplication> table{
-        {"/System/Applications/System Settings.app",
-         "System Settings",
-         {"org.gnome.Settings.desktop", "systemsettings.desktop", "xfce-settings-manager.desktop"}},
-        {"/System/Applications/App Store.app",
-         "App Store",
-         {"org.gnome.Software.desktop", "org.kde.discover.desktop"}},
-        {"/System/Library/CoreServices/Dock.app", "Dock", {}},
-        {"/System/Applications/Shortcuts.app", "Shortcuts", {}},
+        {"/System/Applications/System Settings.app", "Settings", SystemPlace::settings},
+        {"/System/Applications/App Store.app", "Software", SystemPlace::softwareCenter},
+        {"/System/Library/CoreServices/Dock.app", "Dock", std::nullopt},
+        {"/System/Applications/Shortcuts.app", "Shortcuts", std::nullopt},
         {"/System/Library/ExtensionKit/Extensions/SoftwareUpdateSettingsExtension.appex",
-         "Software Update",
-         {}},
-        {"/System/Library/ExtensionKit/Extensions/Network.appex", "Network", {}},
+         "Software Update", std::nullopt},
+        {"/System/Library/ExtensionKit/Extensions/Network.appex", "Network Settings", std::nullopt},
     };
     return table;
 }
@@ -37,15 +33,15 @@ DesktopSystemPaths::DesktopSystemPaths()
 
 std::string DesktopSystemPaths::resolve(std::string_view fixedPath) const {
     auto* application = fixedApplication(fixedPath);
-    if (!application || application->entryIDs.empty())
+    if (!application || !application->place)
         return std::string(fixedPath);
     std::lock_guard lock(mutex_);
     if (auto it = found_.find(fixedPath); it != found_.end())
         return it->second;
-    std::string resolved(fixedPath);
-    std::vector<std::string> ids(application->entryIDs.begin(), application->entryIDs.end());
-    if (auto file = firstShownEntry(ids, folders_(), desktops_()))
-        resolved = file->string();
+    auto counterpart = findCounterpart(*application->place, folders_(), desktops_());
+    if (!counterpart)
+        return std::string(fixedPath);
+    auto resolved = counterpart->entry.string();
     found_.emplace(std::string(fixedPath), resolved);
     return resolved;
 }

@@ -9,25 +9,26 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/desktop/system_places.h"
 #include "platform/files/system_paths.h"
 
 namespace platform::linux_desktop {
 
-// One of the system's own applications at its fixed location, and the desktop entries that
-// stand for it here, in order of preference.
+// One of the system's own applications at its fixed location, and the place whose counterpart
+// stands for it here (none: nothing does).
 struct FixedApplication {
     std::string_view fixedPath;
     // What the user knows it as.
     std::string_view name;
-    std::vector<std::string_view> entryIDs;
+    std::optional<SystemPlace> place;
 };
 const std::vector<FixedApplication>& fixedApplications();
 const FixedApplication* fixedApplication(std::string_view fixedPath);
 
-// Fixed paths as written, except the system's applications: each is the file of the first
-// desktop entry that stands for it and counts as a settings panel's does (installed, not
-// deleted, shown on this desktop), found once; with none it stays as written, where nothing
-// exists.
+// Fixed paths as written, except the system's applications: each is the file of its place's
+// counterpart (the first desktop entry that stands for it and counts as a settings panel's does:
+// installed, not deleted, shown on this desktop), kept once found; with none it stays as
+// written, where nothing exists, and is looked for again at the next call.
 class DesktopSystemPaths : public SystemPaths {
 public:
     using Folders = std::function<std::vector<std::filesystem::path>()>;

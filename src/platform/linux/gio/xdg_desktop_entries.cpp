@@ -146,6 +146,12 @@ DesktopEntryReading readDesktopEntry(std::string_view data, const DesktopEntryFi
         reading.entry.startupWMClass = wmClass;
     if (const char* executable = g_app_info_get_executable(app); executable && *executable)
         reading.entry.executable = resolveProgram(executable);
+    reading.entry.shown = g_app_info_should_show(app);
+    if (const char* categories = g_desktop_app_info_get_categories(info)) {
+        gchar** list = g_strsplit(categories, ";", -1);
+        reading.entry.isSettings = g_strv_contains(list, "Settings");
+        g_strfreev(list);
+    }
     g_object_unref(info);
     return reading;
 }

@@ -42,7 +42,8 @@ struct DesktopEntryReading {
     DesktopEntry entry;
 };
 // Reads an entry from its bytes with GKeyFile and GDesktopAppInfo: only Type=Application entries
-// whose program is installed (TryExec and Exec found on PATH) are applications. Never runs
+// whose program is installed (TryExec and Exec found on PATH) are applications; NoDisplay,
+// OnlyShowIn and NotShowIn (for $XDG_CURRENT_DESKTOP) say whether it is shown. Never runs
 // anything.
 DesktopEntryReading readDesktopEntry(std::string_view data, const DesktopEntryFile& file);
 
