@@ -335,7 +335,7 @@ void DynamicSubmenuDelegate::populateLocations(Menu& menu) {
     }
     menu.addItem(MenuRow::separator());
     auto settings = actionItem(std::string(networkSettingsTitle), [] { openNetworkSettings(); });
-    applyFileIcon(networkExtensionURL(), *settings);
+    applyKindIcon(model::MenuItemKind::location, *settings);
     menu.addItem(settings);
 }
 

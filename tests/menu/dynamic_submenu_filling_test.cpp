@@ -409,6 +409,7 @@ TEST_F(DynamicSubmenuFillingTest, LocationsEndWithNetworkSettingsAndChooseInATas
     EXPECT_THAT(titles, testing::Contains("<no name>"));
     EXPECT_EQ(titles[titles.size() - 2], "-");
     EXPECT_EQ(titles.back(), "Network Settings…");
+    EXPECT_TRUE(made.menu->items().back()->image());
     auto locations = menu::networkLocationsTool().listLocations();
     ASSERT_EQ(locations.size() + 2, titles.size());
     for (std::size_t i = 0; i < locations.size(); ++i)

@@ -127,8 +127,8 @@ LinuxSystem::LinuxSystem() {
     updates.openURL = [](const Url& url) { workspace().openURL(url); };
     updates.reveal = [](const Url& file) { workspace().activateFileViewerSelectingURLs({file}); };
     provide<SoftwareUpdate>(std::make_unique<FeedSoftwareUpdate>(std::move(updates)));
-    auto& application =
-        provide<Application>(std::make_unique<QtApplication>(get<NotificationCenter>(), x11));
+    auto& application = provide<Application>(
+        std::make_unique<QtApplication>(get<NotificationCenter>(), x11, bundle));
     provide<Fonts>(std::make_unique<QtFonts>());
     provide<MenuSystem>(std::make_unique<QtMenuSystem>());
     provide<TitledWindowSystem>(std::make_unique<QtTitledWindows>());
