@@ -21,6 +21,7 @@ public:
     explicit AppleMenuOverlayView(platform::Rect frame) : View(frame) {}
 
     std::function<void()> action = [] {};
+    std::function<void()> entered = [] {};
     // True exactly when the panel takes clicks.
     bool isInteractive = true;
 
@@ -28,6 +29,7 @@ public:
     void drawOverlay();
     void mouseDown(const platform::MouseEvent&) override { invokeAction(); }
     void rightMouseDown(const platform::MouseEvent&) override { invokeAction(); }
+    void mouseEntered(const platform::MouseEvent&) override;
     bool acceptsFirstMouse(const platform::MouseEvent*) const override { return true; }
     bool isAccessibilityElement() const override { return isInteractive; }
     std::string accessibilityRole() const override;
@@ -46,6 +48,8 @@ public:
 
     const Action action;
     AppearanceCallback menuBarAppearance = [] { return std::optional<platform::Appearance>(); };
+    // The pointer came over the panel while it takes clicks.
+    std::function<void()> pointerEntered = [] {};
     // Present only while a press is being handled.
     std::shared_ptr<AppleMenuHighlightWindow> highlight;
 
