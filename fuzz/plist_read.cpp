@@ -1,5 +1,6 @@
-// Reads arbitrary bytes as a property list; whatever reads must write in both formats and read
-// back equal (NaN equal to itself, dates in whole seconds through XML), unless XML cannot hold it.
+// Reads arbitrary bytes as a property list, whole and entry by entry; whatever reads must write in
+// both formats and read back equal (NaN equal to itself, dates in whole seconds through XML),
+// unless XML cannot hold it.
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -93,6 +94,12 @@ bool xmlCanHold(const PlistValue& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto value = platform::readPropertyList(std::span(data, size));
+    // Read entry by entry, a dictionary that reads whole gives the same, and leaves nothing out.
+    auto entries = platform::readPropertyListEntries(std::span(data, size));
+    if (value && value->asDictionary() &&
+        (!entries || !entries->refusedKeys.empty() ||
+         !same(*value, PlistValue::dictionary(entries->entries), false)))
+        std::abort();
     if (!value)
         return 0;
 

@@ -95,9 +95,8 @@ void MenuStore::load() {
         if (value->asArray())
             if (auto decoded = stored_menu::decodeMenu(*value))
                 stored = std::move(*decoded);
-        // Kept until the first save, which copies it aside before replacing it.
-        if (!stored)
-            unreadableMenu_ = std::move(*value);
+        // The first save keeps a copy of it before replacing it.
+        menuUnreadable_ = !stored;
     }
     items_ = stored ? std::move(*stored) : stored_menu::defaultMenu();
     resolveLocations();
@@ -111,11 +110,13 @@ void MenuStore::save() {
     auto array = stored_menu::encodeMenu(items_);
     if (!array)
         return fail(array.error());
-    if (unreadableMenu_) {
+    if (menuUnreadable_) {
         // The unreadable menu must be safe before the value that replaces it is stored.
-        if (auto kept = defaults_.setObject(*unreadableMenu_, unreadableMenuKey); !kept)
+        auto kept = defaults_.keepAside(menuKey);
+        if (!kept)
             return fail(kept.error());
-        unreadableMenu_.reset();
+        platform::log("Pomodeck Revela: the stored menu could not be read; it is kept in " + *kept);
+        menuUnreadable_ = false;
     }
     if (auto stored = defaults_.setObject(std::move(*array), menuKey); !stored)
         fail(stored.error());

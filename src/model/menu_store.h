@@ -26,10 +26,8 @@ class HotkeyCenter;
 // (items, unresolvedItemIDs); main thread only.
 class MenuStore {
 public:
-    // The user default that holds the menu, and the one that keeps an unreadable stored menu
-    // for recovery by hand (the program never reads it).
+    // The user default that holds the menu.
     static inline const std::string menuKey = "Menu";
-    static inline const std::string unreadableMenuKey = "MenuUnreadable";
 
     // Loads the menu from the defaults (or the default menu).
     MenuStore(platform::UserDefaults& defaults, HotkeyCenter& hotkeyCenter);
@@ -73,8 +71,8 @@ private:
     ItemIDSet unresolvedItemIDs_;
     platform::UserDefaults& defaults_;
     HotkeyCenter& hotkeyCenter_;
-    // The stored menu that could not be read at load, until a save has copied it aside.
-    std::optional<platform::PlistValue> unreadableMenu_;
+    // The stored menu could not be read at load, and no save has kept a copy of it yet.
+    bool menuUnreadable_ = false;
 };
 
 } // namespace model

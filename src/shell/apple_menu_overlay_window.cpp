@@ -35,8 +35,12 @@ void applyOverlayPanelSettings(Panel& panel, platform::Color background) {
 }
 
 void AppleMenuOverlayView::drawOverlay() {
+    double bar = bounds().height - 1;
     if (model::Preferences::shared().drawsRainbowAppleLogo())
-        drawRainbowAppleLogo(bounds().height - 1);
+        drawRainbowAppleLogo(bar);
+    // The bar has no logo of its own here: the overlay shows it, as the bar shows its titles.
+    else if (auto* panel = window())
+        drawPlainAppleLogo(bar, platform::menuBarTextColor(panel->frame()));
 }
 
 std::string AppleMenuOverlayView::accessibilityRole() const {

@@ -14,8 +14,9 @@ class AppleMenuHighlightWindow;
 // The settings that the overlay, highlight and anchor panels share.
 void applyOverlayPanelSettings(platform::Panel& panel, platform::Color background);
 
-// The content of an overlay panel: draws the six-colour logo when asked, and turns a click, a
-// right click or an accessibility press into the panel's press handling.
+// The content of an overlay panel: draws the six-colour logo when asked, else the plain logo in
+// the menu bar's text colour, and turns a click, a right click or an accessibility press into
+// the panel's press handling.
 class AppleMenuOverlayView : public platform::View {
 public:
     explicit AppleMenuOverlayView(platform::Rect frame) : View(frame) {}

@@ -11,6 +11,7 @@
 #include "model/preferences.h"
 #include "platform/clock.h"
 #include "platform/desktop/workspace.h"
+#include "platform/files/volumes.h"
 #include "platform/input/event_modifiers.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
@@ -72,6 +73,11 @@ void StatusItemController::start() {
     };
     trackShowsStatusItem();
     trackHotkeyPrescanDepth();
+    // A file shortcut of a volume that went would keep its key from every other program.
+    volumeChanges =
+        platform::workspaceNotificationCenter().observe(platform::volumesDidChangeNotification, [] {
+            platform::mainQueue().post([] { menu::FileHotkeys::shared().dropMissingFiles(); });
+        });
     updateStatusItem();
     rescanFileHotkeys();
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "model/hotkey_center.h"
+#include "platform/notification_center.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/status_bar.h"
@@ -21,8 +22,9 @@ class AppleMenuOverlayController;
 
 // The hub of the running program: it owns the status menu (hung on the status item) and the
 // overlay menu (popped up over the logo), rebuilds whichever is about to open from the store,
-// shows the status item while its preference is on, wires the global hot keys to the store and
-// starts the file-shortcut prescan. Made once at launch and kept for the run. Main thread.
+// shows the status item while its preference is on, wires the global hot keys to the store,
+// starts the file-shortcut prescan and drops the file shortcuts of volumes that go. Made once at
+// launch and kept for the run. Main thread.
 class StatusItemController : public platform::MenuDelegate,
                              public std::enable_shared_from_this<StatusItemController> {
 public:
@@ -37,6 +39,8 @@ public:
     std::shared_ptr<void> layoutChanges;
     // Present exactly while statusItem is.
     std::unique_ptr<platform::StatusItem::Observation> visibilityObservation;
+    // Of the workspace's volume changes.
+    platform::NotificationCenter::Observation volumeChanges;
     const std::shared_ptr<platform::Menu> overlayMenu;
     std::shared_ptr<AppleMenuOverlayController> appleMenuOverlay;
 

@@ -1,9 +1,13 @@
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 #include "model/hotkey_center.h"
 #include "model/menu_store.h"
 #include "model/stored_menu.h"
 #include "platform/defaults/defaults_domain.h"
+#include "platform/defaults/file_defaults_domain.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/sim_hot_keys.h"
 #include "platform/sim/sim_log.h"
@@ -35,8 +39,16 @@ public:
         stored_ = dictionary;
         return {};
     }
+    std::expected<std::string, platform::Failure> keepAside(std::string_view key,
+                                                            const PlistValue& value) override {
+        if (failing)
+            return std::unexpected(platform::Failure::cocoa(platform::cocoa::fileWriteUnknown, ""));
+        kept.emplace_back(std::string(key), value);
+        return "kept " + std::to_string(kept.size());
+    }
     int writes = 0;
     bool failing = false;
+    std::vector<std::pair<std::string, PlistValue>> kept;
 
 private:
     PlistValue stored_;
@@ -96,7 +108,7 @@ protected:
     std::vector<platform::sim::SimHotKeys::Registered> registeredHotKeys() {
         return sim().get<platform::sim::SimHotKeys>().registered();
     }
-    const std::vector<std::string>& logLines() { return sim().get<platform::sim::SimLog>().lines; }
+    std::vector<std::string>& logLines() { return sim().get<platform::sim::SimLog>().lines; }
 
     static PlistValue encoded(const std::vector<MenuItem>& items) {
         return *model::stored_menu::encodeMenu(items);
@@ -177,32 +189,28 @@ TEST_F(MenuStoreTest, TheFirstSaveKeepsAnUnreadableMenuAside) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open({{MenuStore::menuKey, c.menu}});
+        logLines().clear();
         store().removeItems({Uuid::random()});
-        EXPECT_EQ(stored(MenuStore::unreadableMenuKey), c.menu);
+        using Kept = std::vector<std::pair<std::string, PlistValue>>;
+        EXPECT_EQ(domain().kept, (Kept{{MenuStore::menuKey, c.menu}}));
+        EXPECT_EQ(logLines(), std::vector<std::string>{
+                                  "Pomodeck Revela: the stored menu could not be read; it is "
+                                  "kept in kept 1"});
         EXPECT_EQ(storedItems(), store().items());
 
-        // Once aside, it is not written again.
-        ASSERT_TRUE(defaults().removeObjectForKey(MenuStore::unreadableMenuKey));
+        // Once aside, it is not kept again.
         store().removeItems({Uuid::random()});
-        EXPECT_EQ(stored(MenuStore::unreadableMenuKey), std::nullopt);
+        EXPECT_EQ(domain().kept.size(), 1u);
     }
-}
-
-TEST_F(MenuStoreTest, ALaterFallbackReplacesTheValueKeptAside) {
-    auto bad = withOneBadItem();
-    open({{MenuStore::menuKey, bad}, {MenuStore::unreadableMenuKey, PlistValue::string("older")}});
-    EXPECT_EQ(stored(MenuStore::unreadableMenuKey), PlistValue::string("older"));
-    store().commitItems({item(MenuItemKind::sleep)});
-    EXPECT_EQ(stored(MenuStore::unreadableMenuKey), bad);
 }
 
 TEST_F(MenuStoreTest, AReadableOrAbsentMenuIsNotKeptAside) {
     open({{MenuStore::menuKey, encoded({item(MenuItemKind::sleep)})}});
     store().commitItems({item(MenuItemKind::restart)});
-    EXPECT_EQ(stored(MenuStore::unreadableMenuKey), std::nullopt);
+    EXPECT_TRUE(domain().kept.empty());
     open();
     store().commitItems({item(MenuItemKind::restart)});
-    EXPECT_EQ(stored(MenuStore::unreadableMenuKey), std::nullopt);
+    EXPECT_TRUE(domain().kept.empty());
 }
 
 TEST_F(MenuStoreTest, AnUnreadableMenuStaysWhileSavesFail) {
@@ -212,9 +220,33 @@ TEST_F(MenuStoreTest, AnUnreadableMenuStaysWhileSavesFail) {
     store().commitItems({item(MenuItemKind::sleep)});
     domain().failing = false;
     EXPECT_EQ(stored(), bad);
-    EXPECT_EQ(stored(MenuStore::unreadableMenuKey), std::nullopt);
+    EXPECT_TRUE(domain().kept.empty());
     store().commitItems({item(MenuItemKind::sleep)});
-    EXPECT_EQ(stored(MenuStore::unreadableMenuKey), bad);
+    ASSERT_EQ(domain().kept.size(), 1u);
+    EXPECT_EQ(domain().kept[0].second, bad);
+}
+
+TEST_F(MenuStoreTest, AnUnreadableMenuIsKeptInAFileBesideTheSettings) {
+    const auto settings = dir.path() / "App.plist";
+    auto bad = withOneBadItem();
+    ASSERT_TRUE(platform::FileDefaultsDomain(settings).write(PlistValue::dictionary(
+        {{MenuStore::menuKey, bad}, {"ShowIcons", PlistValue::boolean(false)}})));
+    platform::UserDefaults defaults(std::make_unique<platform::FileDefaultsDomain>(settings));
+    MenuStore fileStore(defaults, hotkeys);
+    fileStore.commitItems({item(MenuItemKind::sleep)});
+
+    const auto kept = dir.path() / "App.plist.Menu.unreadable";
+    ASSERT_TRUE(std::filesystem::exists(kept));
+    std::ifstream in(kept, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(platform::readPropertyList(bytes), bad);
+    ASSERT_FALSE(logLines().empty());
+    EXPECT_NE(logLines().back().find(kept.string()), std::string::npos) << logLines().back();
+    // The settings file holds the new menu and everything else it held.
+    platform::UserDefaults again(std::make_unique<platform::FileDefaultsDomain>(settings));
+    EXPECT_EQ(model::stored_menu::decodeMenu(*again.objectForKey(MenuStore::menuKey)),
+              fileStore.items());
+    EXPECT_EQ(again.objectForKey("ShowIcons"), PlistValue::boolean(false));
 }
 
 TEST_F(MenuStoreTest, CommitSavesAndRegistersTheHotKeysAnew) {

@@ -11,6 +11,8 @@
 #include "model/menu_store.h"
 #include "model/preferences.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/desktop/workspace.h"
+#include "platform/files/volumes.h"
 #include "platform/input/event_modifiers.h"
 #include "platform/input/hot_keys.h"
 #include "platform/notification_center.h"
@@ -319,6 +321,25 @@ TEST_F(StatusItemControllerTest, ThePrescanFollowsItsDepthAndKeepsEarlierResults
     ASSERT_EQ(HotkeyCenter::shared().fileHotkeys.size(), 1u);
     EXPECT_EQ(HotkeyCenter::shared().fileHotkeys.begin()->first.lastPathComponent(),
               "Summary-*[f8]*");
+}
+
+TEST_F(StatusItemControllerTest, AVolumeThatGoesGivesBackTheKeysOfItsFiles) {
+    auto controller = start();
+    auto stick = temp.mkdir("stick");
+    auto report = temp.write("stick/Report-*[f6]*.txt", "x");
+    KeyEquivalentSpec f6{KeyEquivalentSpec::Trigger::named("f6")};
+    f6.noCommand = true;
+    menu::FileHotkeys::shared().applyScanResults(
+        {{platform::Url::fileURLWithPath(stick.string(), true),
+          {{platform::Url::fileURLWithPath(report.string()), f6}}}});
+    ASSERT_EQ(keys().registered().size(), 1u);
+
+    // Posted as the volume is unmounted and its files go.
+    fs::remove_all(stick);
+    platform::workspaceNotificationCenter().post(platform::volumesDidChangeNotification);
+    sim().runUntilIdle();
+    EXPECT_TRUE(keys().registered().empty());
+    EXPECT_TRUE(HotkeyCenter::shared().fileHotkeys.empty());
 }
 
 TEST_F(StatusItemControllerTest, TheOverlayCallsBackIntoTheControllerWhileItLives) {

@@ -19,15 +19,73 @@ namespace platform {
 
 namespace {
 
+constexpr int asideAttempts = 10'000;
+
+// "<base>", then "<base>.2" and on.
+std::filesystem::path numbered(const std::filesystem::path& base, int number) {
+    auto name = base;
+    if (number > 1)
+        name += "." + std::to_string(number);
+    return name;
+}
+
+std::filesystem::path unreadableName(const std::filesystem::path& path) {
+    auto name = path;
+    name += ".unreadable";
+    return name;
+}
+
+// Writes the bytes to a new file named as numbered() says, never over another file; gives the
+// name it took.
+std::expected<std::filesystem::path, Failure> writeNewFile(const std::filesystem::path& base,
+                                                           std::span<const std::uint8_t> bytes) {
+    for (int number = 1; number <= asideAttempts; ++number) {
+        const auto name = numbered(base, number);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return std::unexpected(Failure::posix(errno, name.string()));
+        int error = 0;
+        if (auto written = FileDefaultsDomain::writeAllToFile(fd, bytes); !written)
+            error = static_cast<int>(written.error().code);
+        else if (::fsync(fd) != 0)
+            error = errno;
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        if (error != 0) {
+            ::unlink(name.c_str());
+            return std::unexpected(Failure::posix(error, name.string()));
+        }
+        return name;
+    }
+    return std::unexpected(Failure::posix(EEXIST, base.string()));
+}
+
+// Gives the file a second name, "<name>.unreadable" numbered, so that it stays when the file is
+// replaced: a hard link, or a copy where the file system has none.
+std::expected<std::filesystem::path, Failure> keepCopy(const std::filesystem::path& path) {
+    const auto base = unreadableName(path);
+    for (int number = 1; number <= asideAttempts; ++number) {
+        const auto name = numbered(base, number);
+        if (::link(path.c_str(), name.c_str()) == 0)
+            return name;
+        if (errno != EEXIST)
+            break;
+    }
+    auto bytes = readRegularFile(path.string(), FileDefaultsDomain::maximumFileSize);
+    if (!bytes)
+        return std::unexpected(
+            Failure::posix(bytes.error().error ? bytes.error().error : EIO, path.string()));
+    return writeNewFile(
+        base, std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+}
+
 // Renames the file to "<name>.unreadable", or "<name>.unreadable.2" and on when that is taken;
 // never over another file. Gives the name it took.
 std::expected<std::filesystem::path, int> keepAside(const std::filesystem::path& path) {
-    constexpr int attempts = 10'000;
-    for (int number = 1; number <= attempts; ++number) {
-        auto aside = path;
-        aside += ".unreadable";
-        if (number > 1)
-            aside += "." + std::to_string(number);
+    for (int number = 1; number <= asideAttempts; ++number) {
+        const auto aside = numbered(unreadableName(path), number);
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
             return aside;
         if (errno == EINVAL) {
@@ -124,14 +182,38 @@ PlistValue FileDefaultsDomain::read() {
         }
         return PlistValue::dictionary();
     }
-    auto value = readPropertyList(*bytes);
-    if (!value || !value->asDictionary()) {
+    auto read = readPropertyListEntries(*bytes);
+    if (!read) {
         // The domain reads as empty, and the next write would replace the file: keep what it
         // held beside it, so that nothing is lost.
         setAside(path_, "is not a readable property list");
         return PlistValue::dictionary();
     }
-    return std::move(*value);
+    if (!read->refusedKeys.empty()) {
+        // The other values are read; the file itself stays until it is next written.
+        std::string keys;
+        for (const auto& key : read->refusedKeys)
+            keys += (keys.empty() ? "" : ", ") + key;
+        logSettingsFile(path_, "holds values that cannot be read (" + keys +
+                                   "); the others are read, and the file is kept aside before "
+                                   "it is next written");
+        keepBeforeWrite_ = true;
+    }
+    return PlistValue::dictionary(std::move(read->entries));
+}
+
+std::expected<std::string, Failure> FileDefaultsDomain::keepAside(std::string_view key,
+                                                                  const PlistValue& value) {
+    auto bytes = writeBinaryPropertyList(value);
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    std::string name = path_.filename().string() + ".";
+    for (char c : key)
+        name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+    auto kept = writeNewFile(path_.parent_path() / (name + ".unreadable"), *bytes);
+    if (!kept)
+        return std::unexpected(kept.error());
+    return kept->string();
 }
 
 std::expected<void, Failure>
@@ -161,6 +243,17 @@ std::expected<void, Failure> FileDefaultsDomain::write(const PlistValue& diction
     if (error)
         return std::unexpected(Failure::posix(error.value(), context));
 
+    if (keepBeforeWrite_) {
+        auto kept = keepCopy(path_);
+        if (!kept)
+            return std::unexpected(Failure{
+                kept.error().domain, kept.error().code,
+                context + ": the file could not be kept aside: " + kept.error().description});
+        logSettingsFile(path_,
+                        "is kept as " + kept->string() +
+                            " before it is replaced: it holds values that could not be read");
+        keepBeforeWrite_ = false;
+    }
     const std::string prefix = "." + path_.filename().string() + ".";
     if (!cleanedTemporaries_) {
         removeStaleTemporaries(folder, prefix);

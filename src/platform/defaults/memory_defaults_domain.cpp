@@ -22,4 +22,10 @@ std::expected<void, Failure> MemoryDefaultsDomain::write(const PlistValue& dicti
     return {};
 }
 
+std::expected<std::string, Failure> MemoryDefaultsDomain::keepAside(std::string_view key,
+                                                                    const PlistValue& value) {
+    kept_.emplace_back(std::string(key), value);
+    return "memory " + std::to_string(kept_.size());
+}
+
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/defaults/defaults_domain.h"
@@ -15,9 +17,15 @@ public:
 
     PlistValue read() override;
     std::expected<void, Failure> write(const PlistValue& dictionary) override;
+    std::expected<std::string, Failure> keepAside(std::string_view key,
+                                                  const PlistValue& value) override;
+
+    // The values kept aside, in order, with their keys.
+    const std::vector<std::pair<std::string, PlistValue>>& keptAside() const { return kept_; }
 
 private:
     std::vector<std::uint8_t> bytes_;
+    std::vector<std::pair<std::string, PlistValue>> kept_;
 };
 
 } // namespace platform

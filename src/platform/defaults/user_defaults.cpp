@@ -89,6 +89,13 @@ std::expected<void, Failure> UserDefaults::removeObjectForKey(std::string_view k
     return {};
 }
 
+std::expected<std::string, Failure> UserDefaults::keepAside(std::string_view key) {
+    auto* value = values_.find(key);
+    if (!value)
+        return std::unexpected(Failure::cocoa(cocoa::fileNoSuchFile, "nothing is stored"));
+    return domain_->keepAside(key, *value);
+}
+
 void UserDefaults::registerDefaults(const PlistValue::Dictionary& defaults) {
     for (const auto& [key, value] : defaults)
         registered_.insert_or_assign(key, value);

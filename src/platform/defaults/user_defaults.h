@@ -37,6 +37,9 @@ public:
     std::expected<void, Failure> setBool(bool value, std::string_view key);
     std::expected<void, Failure> setInteger(std::int64_t value, std::string_view key);
     std::expected<void, Failure> removeObjectForKey(std::string_view key);
+    // Keeps a copy of the value stored under the key where the user can find it (see
+    // DefaultsDomain::keepAside) and gives where; the value itself stays.
+    std::expected<std::string, Failure> keepAside(std::string_view key);
 
     // Adds to the registration domain (a key registered again takes the new value). Not stored,
     // not posted.

@@ -45,14 +45,19 @@ MountContext currentMountContext() {
     return context;
 }
 
-MountTableVolumes::MountTableVolumes(std::string mountInfoPath, std::string labelFolder)
-    : mountInfoPath_(std::move(mountInfoPath)), labelFolder_(std::move(labelFolder)) {
+MountTableVolumes::MountTableVolumes(std::string mountInfoPath, std::string labelFolder,
+                                     std::function<void()> changed)
+    : mountInfoPath_(std::move(mountInfoPath)), labelFolder_(std::move(labelFolder)),
+      changed_(std::move(changed)) {
     // The kernel marks the table's file with an exceptional condition when a mount changes.
     watchFd_ = open(mountInfoPath_.c_str(), O_RDONLY | O_CLOEXEC);
     if (watchFd_ >= 0 && QCoreApplication::instance()) {
         notifier_ = std::make_unique<QSocketNotifier>(watchFd_, QSocketNotifier::Exception);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
-                         [this] { volumes_.reset(); });
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
+            volumes_.reset();
+            if (changed_)
+                changed_();
+        });
     }
 }
 

@@ -30,6 +30,7 @@
 #include "platform/linux/qt_key_events.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/linux/x11_connection.h"
+#include "platform/linux/x11_window_server.h"
 #include "platform/system.h"
 #include "platform/ui/application.h"
 #include "platform/ui/menu_title.h"
@@ -727,7 +728,10 @@ void QtMenuSystem::popUp(Menu& menu, Point location) {
     auto* previous = open_;
     QtMenuSession session(menu, application().modifierFlags(), *style_, take(menu));
     open_ = &session;
-    auto at = desktop::fromScreen({location.x, location.y, 0, 0});
+    auto rect = desktop::fromScreen({location.x, location.y, 0, 0});
+    Point at{rect.x, rect.y};
+    if (auto* server = System::current().find<X11WindowServer>())
+        at = server->menuOrigin(at);
     session.run(QPoint(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))));
     open_ = previous;
     keep(menu, session.takeTopMenu());

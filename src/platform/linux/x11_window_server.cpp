@@ -246,6 +246,17 @@ std::vector<X11WindowServer::MenuBar> X11WindowServer::menuBars() {
     return bars;
 }
 
+Point X11WindowServer::menuOrigin(Point qt) {
+    auto at = desktop::toWindowServer({qt.x, qt.y, 0, 0});
+    for (auto& bar : menuBars()) {
+        double below = at.y - bar.bounds.maxY();
+        if (at.x >= bar.bounds.minX() && at.x < bar.bounds.maxX() && below >= 0 &&
+            below <= menuBarPopUpGap)
+            return {qt.x, qt.y - below};
+    }
+    return qt;
+}
+
 std::optional<PlistValue> X11WindowServer::copyWindowInfo(std::uint32_t option, WindowID window) {
     PlistValue::Array list;
     for (auto& bar : menuBars())

@@ -45,6 +45,13 @@ public:
     };
     std::vector<MenuBar> menuBars();
 
+    // A menu that hangs from a menu bar is popped up at a point up to this far under the bar;
+    // on this desktop it opens right under the bar, as the panel's own menus do.
+    static constexpr double menuBarPopUpGap = 6;
+    // Where a menu popped up at a point (Qt's coordinates) has its top-left corner: right under
+    // the menu bar when the point lies within the gap below one, else the point itself.
+    Point menuOrigin(Point qt);
+
 private:
     struct Dock {
         Rect native; // root coordinates, X11 pixels

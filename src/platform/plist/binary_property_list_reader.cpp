@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -29,16 +30,80 @@ public:
     explicit BinaryReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     std::expected<PlistValue, Failure> read() {
-        if (!readTrailer())
+        if (!readTrailer() || objectCount_ > maximumPlistObjects)
             return std::unexpected(readCorrupt());
         shapes_.resize(objectCount_);
-        if (!analyse(topObject_, 1))
-            return std::unexpected(readCorrupt());
-        const Shape& top = shapes_[topObject_];
-        if (top.depth > maximumPlistDepth || top.objects > maximumPlistObjects ||
-            top.contentBytes > bytes_.size() + maximumPlistSharedBytes)
+        Totals top;
+        if (!analyse(topObject_, 1, top) || !withinLimits(top))
             return std::unexpected(readCorrupt());
         return build(topObject_);
+    }
+
+    // The top dictionary entry by entry: each value is analysed on its own, and the values that
+    // fail or would take the whole over the limits are left out, the largest first.
+    std::expected<PlistEntries, Failure> readEntries() {
+        if (!readTrailer())
+            return std::unexpected(readCorrupt());
+        // Past the limit the table cannot all be used; the analysis then keeps no record per
+        // object and is bounded by the number of objects it visits instead.
+        const bool recorded = objectCount_ <= maximumPlistObjects;
+        if (recorded)
+            shapes_.resize(objectCount_);
+        const std::uint64_t totalVisits = 3 * std::uint64_t{maximumPlistObjects};
+        auto top = object(topObject_);
+        if (!top || top->kind != Kind::dictionary)
+            return std::unexpected(readCorrupt());
+        struct Candidate {
+            std::uint64_t key;
+            std::size_t value;
+            Totals totals;
+        };
+        PlistEntries result;
+        std::vector<Candidate> candidates;
+        // The top dictionary and its keys count too.
+        Totals whole{1, 1, 0};
+        for (std::uint64_t i = 0; i < top->count; ++i) {
+            const std::size_t key = refAt(top->payload + i * refSize_);
+            const std::size_t value = refAt(top->payload + (top->count + i) * refSize_);
+            if (!recorded)
+                visitBudget_ = std::min(totalVisits, visits_ + maximumPlistObjects + 2);
+            Totals keyTotals;
+            if (!analyse(key, 2, keyTotals) || !isStringKind(objectAt(key).kind))
+                return std::unexpected(readCorrupt());
+            whole.objects += 1;
+            whole.contentBytes += keyTotals.contentBytes;
+            Totals totals;
+            if (analyse(value, 2, totals) && withinLimits(totals, 1))
+                candidates.push_back({i, value, totals});
+            else
+                result.refusedKeys.push_back(readString(objectAt(key)));
+        }
+        std::vector<const Candidate*> bySize;
+        for (const auto& candidate : candidates)
+            bySize.push_back(&candidate);
+        std::stable_sort(bySize.begin(), bySize.end(), [](const Candidate* a, const Candidate* b) {
+            return a->totals.objects + a->totals.contentBytes <
+                   b->totals.objects + b->totals.contentBytes;
+        });
+        std::vector<bool> accepted(candidates.size());
+        for (const Candidate* candidate : bySize) {
+            Totals sum = whole;
+            sum.objects += candidate->totals.objects;
+            sum.contentBytes += candidate->totals.contentBytes;
+            if (withinLimits(sum)) {
+                whole = sum;
+                accepted[static_cast<std::size_t>(candidate - candidates.data())] = true;
+            }
+        }
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const std::size_t key = refAt(top->payload + candidates[i].key * refSize_);
+            std::string name = readString(objectAt(key));
+            if (accepted[i])
+                result.entries.insert_or_assign(std::move(name), build(candidates[i].value));
+            else
+                result.refusedKeys.push_back(std::move(name));
+        }
+        return result;
     }
 
 private:
@@ -63,6 +128,13 @@ private:
         std::uint8_t marker;
     };
 
+    // What an object expands to: its depth, its objects and its text and data bytes.
+    struct Totals {
+        std::uint64_t depth = 0;
+        std::uint64_t objects = 0;
+        std::uint64_t contentBytes = 0;
+    };
+
     struct Shape {
         enum class State : std::uint8_t { unvisited, visiting, done };
         State state = State::unvisited;
@@ -71,6 +143,17 @@ private:
         std::uint64_t contentBytes = 0;
         Object object{};
     };
+
+    // A value at the given level below the top stays within the limits.
+    bool withinLimits(const Totals& totals, std::uint64_t level = 0) const {
+        return totals.depth + level <= maximumPlistDepth && totals.objects <= maximumPlistObjects &&
+               totals.contentBytes <= bytes_.size() + maximumPlistSharedBytes;
+    }
+
+    // An object that the analysis has accepted.
+    Object objectAt(std::size_t index) const {
+        return shapes_.empty() ? *object(index) : shapes_[index].object;
+    }
 
     bool readTrailer() {
         if (bytes_.size() < headerSize + 1 + trailerSize)
@@ -87,10 +170,6 @@ private:
         if (tableOffset < headerSize + 1 || tableOffset > tableEnd)
             return false;
         if (count == 0 || count > (tableEnd - tableOffset) / offsetSize_ || top >= count)
-            return false;
-        // More objects than the expanded tree may hold can only be garbage; refusing them bounds
-        // the memory of the analysis.
-        if (count > maximumPlistObjects)
             return false;
         objectCount_ = static_cast<std::size_t>(count);
         topObject_ = static_cast<std::size_t>(top);
@@ -183,24 +262,33 @@ private:
         return kind == Kind::asciiString || kind == Kind::utf16String;
     }
 
-    bool analyse(std::size_t index, int level) {
+    // Checks an object and everything in it and gives what it expands to. With a record per
+    // object, each is analysed once and a cycle is found by its mark; without, a cycle ends at
+    // the depth limit and the visits are counted against their budget.
+    bool analyse(std::size_t index, int level, Totals& totals) {
         if (index >= objectCount_)
             return false;
-        Shape& shape = shapes_[index];
-        if (shape.state == Shape::State::done)
+        Shape* shape = shapes_.empty() ? nullptr : &shapes_[index];
+        if (shape && shape->state == Shape::State::done) {
+            totals = {shape->depth, shape->objects, shape->contentBytes};
             return true;
-        if (shape.state == Shape::State::visiting)
+        }
+        if (shape && shape->state == Shape::State::visiting)
             return false; // a cycle
         // Anything first reached this deep makes the whole tree too deep.
         if (level > maximumPlistDepth)
+            return false;
+        if (!shape && visits_++ >= visitBudget_)
             return false;
         auto found = object(index);
         if (!found)
             return false;
         const Object o = *found;
-        shape.object = o;
-        shape.state = Shape::State::visiting;
-        std::uint16_t depth = 1;
+        if (shape) {
+            shape->object = o;
+            shape->state = Shape::State::visiting;
+        }
+        std::uint64_t depth = 1;
         std::uint64_t objects = 1;
         std::uint64_t contentBytes = 0;
         switch (o.kind) {
@@ -226,14 +314,14 @@ private:
             const std::uint64_t refs = isDictionary ? 2 * o.count : o.count;
             for (std::uint64_t i = 0; i < refs; ++i) {
                 const std::size_t child = refAt(o.payload + i * refSize_);
-                if (!analyse(child, level + 1))
+                Totals childTotals;
+                if (!analyse(child, level + 1, childTotals))
                     return false;
-                const Shape& childShape = shapes_[child];
-                if (isDictionary && i < o.count && !isStringKind(childShape.object.kind))
+                if (isDictionary && i < o.count && !isStringKind(objectAt(child).kind))
                     return false;
-                depth = std::max<std::uint16_t>(depth, childShape.depth + 1);
-                objects += childShape.objects;
-                contentBytes += childShape.contentBytes;
+                depth = std::max(depth, childTotals.depth + 1);
+                objects += childTotals.objects;
+                contentBytes += childTotals.contentBytes;
                 // Saturate well before overflow; the caller refuses anything this large.
                 if (objects > maximumPlistObjects)
                     objects = maximumPlistObjects + 1;
@@ -249,10 +337,13 @@ private:
         case Kind::date:
             break;
         }
-        shape.depth = depth;
-        shape.objects = static_cast<std::uint32_t>(objects);
-        shape.contentBytes = contentBytes;
-        shape.state = Shape::State::done;
+        totals = {depth, objects, contentBytes};
+        if (shape) {
+            shape->depth = static_cast<std::uint16_t>(depth);
+            shape->objects = static_cast<std::uint32_t>(objects);
+            shape->contentBytes = contentBytes;
+            shape->state = Shape::State::done;
+        }
         return true;
     }
 
@@ -295,7 +386,7 @@ private:
     }
 
     PlistValue build(std::size_t index) const {
-        const Object& o = shapes_[index].object;
+        const Object o = objectAt(index);
         switch (o.kind) {
         case Kind::boolean:
             return PlistValue::boolean(o.marker == 0x09);
@@ -345,12 +436,18 @@ private:
     std::size_t topObject_ = 0;
     std::size_t tableOffset_ = 0;
     std::vector<Shape> shapes_;
+    std::uint64_t visits_ = 0;
+    std::uint64_t visitBudget_ = 0;
 };
 
 } // namespace
 
 std::expected<PlistValue, Failure> readBinary(std::span<const std::uint8_t> bytes) {
     return BinaryReader(bytes).read();
+}
+
+std::expected<PlistEntries, Failure> readBinaryEntries(std::span<const std::uint8_t> bytes) {
+    return BinaryReader(bytes).readEntries();
 }
 
 } // namespace platform::plist_detail

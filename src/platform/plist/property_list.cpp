@@ -14,18 +14,55 @@ const PlistValue* PlistValue::find(std::string_view key) const {
     return it == dictionary->end() ? nullptr : &it->second;
 }
 
-std::expected<PlistValue, Failure> readPropertyList(std::span<const std::uint8_t> bytes) {
+namespace {
+
+enum class Format { binary, xml, unknown };
+
+Format formatOf(std::string_view text) {
     constexpr std::string_view binaryMagic = "bplist00";
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (text.starts_with(binaryMagic))
+        return Format::binary;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    auto start = text.find_first_not_of(" \t\r\n");
+    if (start != std::string_view::npos && text[start] == '<')
+        return Format::xml;
+    return Format::unknown;
+}
+
+std::string_view asText(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+} // namespace
+
+std::expected<PlistValue, Failure> readPropertyList(std::span<const std::uint8_t> bytes) {
+    switch (formatOf(asText(bytes))) {
+    case Format::binary:
         return plist_detail::readBinary(bytes);
-    std::string_view rest = text;
-    if (rest.starts_with("\xEF\xBB\xBF"))
-        rest.remove_prefix(3);
-    auto start = rest.find_first_not_of(" \t\r\n");
-    if (start != std::string_view::npos && rest[start] == '<')
-        return plist_detail::readXml(text);
+    case Format::xml:
+        return plist_detail::readXml(asText(bytes));
+    case Format::unknown:
+        break;
+    }
     return std::unexpected(plist_detail::readCorrupt());
+}
+
+std::expected<PlistEntries, Failure> readPropertyListEntries(std::span<const std::uint8_t> bytes) {
+    switch (formatOf(asText(bytes))) {
+    case Format::binary:
+        return plist_detail::readBinaryEntries(bytes);
+    case Format::xml:
+        return plist_detail::readXmlEntries(asText(bytes));
+    case Format::unknown:
+        break;
+    }
+    return std::unexpected(plist_detail::readCorrupt());
+}
+
+std::expected<PlistEntries, Failure> readPropertyListEntries(std::string_view bytes) {
+    return readPropertyListEntries(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 std::expected<PlistValue, Failure> readPropertyList(std::string_view bytes) {

@@ -88,6 +88,18 @@ inline constexpr std::size_t maximumPlistSharedBytes = 64u << 20;
 // or over-limit input fails with the Cocoa error propertyListReadCorrupt.
 std::expected<PlistValue, Failure> readPropertyList(std::span<const std::uint8_t> bytes);
 std::expected<PlistValue, Failure> readPropertyList(std::string_view bytes);
+// A dictionary read entry by entry, for a store of independent values such as a settings file:
+// an entry whose value is malformed, over the limits or holds what a PlistValue cannot (an
+// integer of 2^63 or more) is left out and named, and the other entries are read. Each value has
+// the limits of a whole property list and so have all of them together; when they do not fit
+// together, the largest are left out. Fails like readPropertyList when the file itself or the top
+// dictionary and its keys are malformed, and when the top level is no dictionary.
+struct PlistEntries {
+    PlistValue::Dictionary entries;
+    std::vector<std::string> refusedKeys;
+};
+std::expected<PlistEntries, Failure> readPropertyListEntries(std::span<const std::uint8_t> bytes);
+std::expected<PlistEntries, Failure> readPropertyListEntries(std::string_view bytes);
 // Writes the binary format ("bplist00"); the same value always gives the same bytes. Fails with
 // propertyListWriteInvalid on text that is not UTF-8 and on values over the reading limits.
 std::expected<std::vector<std::uint8_t>, Failure> writeBinaryPropertyList(const PlistValue& value);

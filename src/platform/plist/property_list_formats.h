@@ -12,6 +12,8 @@ namespace platform::plist_detail {
 
 std::expected<PlistValue, Failure> readBinary(std::span<const std::uint8_t> bytes);
 std::expected<PlistValue, Failure> readXml(std::string_view text);
+std::expected<PlistEntries, Failure> readBinaryEntries(std::span<const std::uint8_t> bytes);
+std::expected<PlistEntries, Failure> readXmlEntries(std::string_view text);
 
 inline Failure readCorrupt() {
     return Failure::cocoa(cocoa::propertyListReadCorrupt, "");

@@ -137,9 +137,14 @@ void appendCodePoint(std::string& out, UChar32 c) {
 // A reader of the XML property-list dialect: a document holds one value, inside a "plist"
 // element or on its own. Recursion is bounded by the depth limit, so no input can exhaust the
 // stack; DTD contents are skipped and never define entities.
+//
+// Read entry by entry, a value that is well-formed XML but cannot be read (a number out of range,
+// bad Base64, too many objects) refuses its top-level entry only: the rest of the entry is still
+// parsed, but nothing more of it is kept.
 class XmlReader {
 public:
-    explicit XmlReader(std::string_view text) : text_(text) {}
+    explicit XmlReader(std::string_view text, bool byEntry = false)
+        : text_(text), byEntry_(byEntry) {}
 
     std::expected<PlistValue, Failure> read() {
         if (text_.starts_with("\xEF\xBB\xBF"))
@@ -150,6 +155,13 @@ public:
         if (!readDocument(value))
             return std::unexpected(readCorrupt());
         return value;
+    }
+
+    std::expected<PlistEntries, Failure> readEntries() {
+        auto value = read();
+        if (!value)
+            return std::unexpected(value.error());
+        return PlistEntries{std::move(*value->asDictionary()), std::move(refusedKeys_)};
     }
 
 private:
@@ -355,12 +367,26 @@ private:
         }
     }
 
-    bool countObject() { return ++objects_ <= maximumPlistObjects; }
+    // A value that cannot be read: read by entry, its entry is refused and reading goes on.
+    bool refuse() {
+        if (!byEntry_)
+            return false;
+        refused_ = true;
+        return true;
+    }
+
+    bool countObject() {
+        if (!byEntry_)
+            return ++objects_ <= maximumPlistObjects;
+        return ++entryObjects_ + acceptedObjects_ <= maximumPlistObjects || refuse();
+    }
 
     bool readValue(const Tag& tag, PlistValue& value, int level) {
         if (level > maximumPlistDepth || !countObject())
             return false;
         const std::string_view name = tag.name;
+        if (byEntry_ && level == 1 && name != "dict")
+            return false;
         if (name == "dict")
             return tag.empty ? (value = PlistValue::dictionary(), true)
                              : readDictionary(value, level);
@@ -381,22 +407,22 @@ private:
         } else if (name == "integer") {
             auto number = parseInteger(content);
             if (!number)
-                return false;
+                return refuse();
             value = PlistValue::integer(*number);
         } else if (name == "real") {
             auto number = parseReal(content);
             if (!number)
-                return false;
+                return refuse();
             value = PlistValue::real(*number);
         } else if (name == "date") {
             auto date = parseIsoDate(trimmed(content));
             if (!date)
-                return false;
+                return refuse();
             value = PlistValue::date(*date);
         } else if (name == "data") {
             auto data = decodeBase64(content);
             if (!data)
-                return false;
+                return refuse();
             value = PlistValue::data(std::move(*data));
         } else {
             return false;
@@ -418,11 +444,16 @@ private:
             }
             if (!readValue(tag, array.emplace_back(), level + 1))
                 return false;
+            if (refused_)
+                array.clear(); // nothing more of a refused entry is kept
         }
     }
 
     bool readDictionary(PlistValue& value, int level) {
         PlistValue::Dictionary dictionary;
+        const bool entries = byEntry_ && level == 1;
+        if (entries)
+            acceptedObjects_ = entryObjects_;
         for (;;) {
             Tag tag;
             if (!skipMisc() || !readTag(tag))
@@ -432,6 +463,10 @@ private:
                     return false;
                 value = PlistValue::dictionary(std::move(dictionary));
                 return true;
+            }
+            if (entries) {
+                refused_ = false;
+                entryObjects_ = 0;
             }
             if (tag.name != "key" || !countObject())
                 return false;
@@ -444,6 +479,16 @@ private:
             PlistValue element;
             if (!readValue(valueTag, element, level + 1))
                 return false;
+            if (entries && refused_) {
+                refusedKeys_.push_back(std::move(key));
+                continue;
+            }
+            if (entries)
+                acceptedObjects_ += entryObjects_;
+            if (refused_) {
+                dictionary.clear(); // nothing more of a refused entry is kept
+                continue;
+            }
             // A repeated key keeps its last value.
             dictionary.insert_or_assign(std::move(key), std::move(element));
         }
@@ -452,12 +497,23 @@ private:
     std::string_view text_;
     std::size_t pos_ = 0;
     std::size_t objects_ = 0;
+    // Read by entry: whether the entry being read is refused, the objects it has so far and
+    // those of the entries kept.
+    bool byEntry_ = false;
+    bool refused_ = false;
+    std::size_t entryObjects_ = 0;
+    std::size_t acceptedObjects_ = 0;
+    std::vector<std::string> refusedKeys_;
 };
 
 } // namespace
 
 std::expected<PlistValue, Failure> readXml(std::string_view text) {
     return XmlReader(text).read();
+}
+
+std::expected<PlistEntries, Failure> readXmlEntries(std::string_view text) {
+    return XmlReader(text, true).readEntries();
 }
 
 } // namespace platform::plist_detail

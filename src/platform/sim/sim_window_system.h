@@ -33,6 +33,10 @@ private:
 class SimWindowSystem : public WindowSystem {
 public:
     std::unique_ptr<PanelPeer> makePanelPeer(Panel& panel) override;
+    Color menuBarTextColor(const Rect&) override { return menuBarText; }
+
+    // What menuBarTextColor answers for every bar.
+    Color menuBarText = Color::black();
 
     // Live panels, oldest first.
     const std::vector<Panel*>& panels() const { return panels_; }

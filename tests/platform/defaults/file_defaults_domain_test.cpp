@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/defaults/file_defaults_domain.h"
+#include "platform/plist/binary_plist_builder.h"
 #include "platform/sim/sim_log.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
@@ -274,6 +275,98 @@ TEST_F(FileDefaultsDomainTest, TheNextWriteRemovesTemporariesThatAnEndedWriteLef
                   ".App.plist.a1B2c3.bak", ".App.plist.busy00", ".App.plist.dirXYZ",
                   ".App.plist.short", ".Other.plist.a1B2c3", "App.plist", "App.plist.unreadable"}));
     EXPECT_EQ(FileDefaultsDomain(path).read(), domain(2));
+}
+
+// A settings file of three values: "Menu", "ShowIcons" false and "RecentItemsLimit" 5, the menu
+// as given.
+std::string settingsWithMenu(const std::function<std::size_t(BinaryPlistBuilder&)>& menu) {
+    BinaryPlistBuilder builder(4);
+    builder.add({}); // the top dictionary, filled in below
+    std::vector<std::size_t> refs{builder.addAscii("Menu"), builder.addAscii("ShowIcons"),
+                                  builder.addAscii("RecentItemsLimit")};
+    refs.push_back(menu(builder));
+    refs.push_back(builder.add({0x08}));
+    refs.push_back(builder.add({0x10, 0x05}));
+    auto top = BinaryPlistBuilder::header(0xD0, 3);
+    for (std::size_t ref : refs)
+        BinaryPlistBuilder::put(top, ref, 4);
+    builder.replace(0, std::move(top));
+    const auto bytes = builder.build(0);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(FileDefaultsDomainTest, AValueThatCannotBeReadTakesNothingElseWithIt) {
+    const PlistValue others = PlistValue::dictionary(
+        {{"ShowIcons", PlistValue::boolean(false)}, {"RecentItemsLimit", PlistValue::integer(5)}});
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const std::vector<Case> cases{
+        // A menu over the reader's object limit, as another program might store it.
+        {"menu too large", settingsWithMenu([](BinaryPlistBuilder& builder) {
+             std::size_t below = builder.add({0x09});
+             for (std::size_t objects = 1; objects <= platform::maximumPlistObjects;
+                  objects = 2 * objects + 1)
+                 below = builder.addArray({below, below});
+             return below;
+         })},
+        // 2^64 - 1, as a 16-byte integer.
+        {"unsigned 64-bit integer", settingsWithMenu([](BinaryPlistBuilder& builder) {
+             return builder.add(
+                 {0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+         })},
+        {"unsigned 64-bit integer in XML",
+         "<plist><dict><key>Menu</key><array><integer>18446744073709551615</integer></array>"
+         "<key>ShowIcons</key><false/><key>RecentItemsLimit</key><integer>5</integer>"
+         "</dict></plist>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const auto path = folder.write("App.plist", c.content);
+        logLines().clear();
+        FileDefaultsDomain file(path);
+        EXPECT_EQ(file.read(), others);
+        const auto line = loggedLine(path);
+        EXPECT_NE(line.find("(Menu)"), std::string::npos) << line;
+        EXPECT_EQ(fileNames(folder.path()), std::vector<std::string>{"App.plist"})
+            << "nothing moves until a write";
+
+        // The first write keeps the whole file as it was; later ones only write.
+        auto changed = others;
+        changed.asDictionary()->insert_or_assign("ShowIcons", PlistValue::boolean(true));
+        ASSERT_TRUE(file.write(changed));
+        ASSERT_TRUE(file.write(changed));
+        EXPECT_EQ(fileNames(folder.path()),
+                  (std::vector<std::string>{"App.plist", "App.plist.unreadable"}));
+        EXPECT_EQ(contents(folder.path() / "App.plist.unreadable"), c.content);
+        EXPECT_NE(logLines().back().find(path.string() + ".unreadable"), std::string::npos)
+            << logLines().back();
+        EXPECT_EQ(FileDefaultsDomain(path).read(), changed);
+    }
+}
+
+TEST_F(FileDefaultsDomainTest, KeepsAValueAsideInAFileOfItsOwnNumberedWhenTaken) {
+    TempDir folder;
+    const auto path = folder.path() / "App.plist";
+    FileDefaultsDomain file(path);
+    const PlistValue first = PlistValue::array({PlistValue::string("first")});
+    const PlistValue second = PlistValue::integer(2);
+    auto kept = file.keepAside("Menu", first);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, (folder.path() / "App.plist.Menu.unreadable").string());
+    kept = file.keepAside("Menu", second);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, (folder.path() / "App.plist.Menu.unreadable.2").string());
+    EXPECT_EQ(platform::readPropertyList(contents(folder.path() / "App.plist.Menu.unreadable")),
+              first);
+    EXPECT_EQ(platform::readPropertyList(contents(folder.path() / "App.plist.Menu.unreadable.2")),
+              second);
+    // A key cannot lead out of the folder.
+    kept = file.keepAside("../Menu", second);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, (folder.path() / "App.plist.___Menu.unreadable").string());
 }
 
 } // namespace

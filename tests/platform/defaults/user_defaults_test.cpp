@@ -21,6 +21,10 @@ public:
         stored = dictionary;
         return {};
     }
+    std::expected<std::string, platform::Failure> keepAside(std::string_view,
+                                                            const PlistValue&) override {
+        return std::unexpected(platform::Failure::posix(ENOSPC, "test"));
+    }
     PlistValue stored;
 
 private:

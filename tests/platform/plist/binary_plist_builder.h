@@ -15,6 +15,11 @@ public:
         objects_.push_back(std::move(bytes));
         return objects_.size() - 1;
     }
+    // The number the next object gets.
+    std::size_t size() const { return objects_.size(); }
+    void replace(std::size_t object, std::vector<std::uint8_t> bytes) {
+        objects_.at(object) = std::move(bytes);
+    }
     std::size_t addArray(const std::vector<std::size_t>& refs) {
         return add(container(0xA0, refs.size(), refs));
     }

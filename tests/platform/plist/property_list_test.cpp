@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
@@ -678,6 +679,163 @@ TEST(PlistXml, RefusesEveryTruncation) {
     for (std::size_t length = 0; length + 1 < xml->size(); ++length)
         ASSERT_TRUE(isCorrupt(platform::readPropertyList(std::string_view(*xml).substr(0, length))))
             << length;
+}
+
+// Reading entry by entry.
+
+// The doubling arrays of the given levels as an entry's value, the largest that the limit holds.
+std::size_t largestDoublingLevels() {
+    std::size_t levels = 0;
+    while ((std::size_t{1} << (levels + 2)) - 1 <= platform::maximumPlistObjects)
+        ++levels;
+    return levels;
+}
+
+std::size_t addDoublingArrays(BinaryPlistBuilder& builder, std::size_t levels) {
+    const std::size_t first = builder.add({0x09});
+    std::size_t below = first;
+    for (std::size_t i = 0; i < levels; ++i)
+        below = builder.addArray({below, below});
+    return below;
+}
+
+// A file whose top dictionary has the given entries, each a value of its own making.
+std::vector<std::uint8_t> entriesFile(
+    const std::vector<std::pair<std::string, std::function<std::size_t(BinaryPlistBuilder&)>>>&
+        entries) {
+    BinaryPlistBuilder builder(4);
+    builder.add({}); // the top dictionary, filled in below
+    std::vector<std::size_t> keys, values;
+    for (const auto& [key, make] : entries) {
+        keys.push_back(builder.addAscii(key));
+        values.push_back(make(builder));
+    }
+    std::vector<std::size_t> refs = keys;
+    refs.insert(refs.end(), values.begin(), values.end());
+    auto bytes = BinaryPlistBuilder::header(0xD0, keys.size());
+    for (std::size_t ref : refs)
+        BinaryPlistBuilder::put(bytes, ref, 4);
+    builder.replace(0, std::move(bytes));
+    return builder.build(0);
+}
+
+std::function<std::size_t(BinaryPlistBuilder&)> object(std::vector<std::uint8_t> bytes) {
+    return [bytes](BinaryPlistBuilder& builder) { return builder.add(bytes); };
+}
+
+const std::vector<std::uint8_t> unsignedMaximum = {0x14, 0,    0,    0,    0,    0,    0,    0,   0,
+                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+TEST(PlistEntries, ReadsWhatAWholeReadGives) {
+    const PlistValue value = dictionary({{"Menu", everyType().find("many")->asArray()->at(3)},
+                                         {"ShowIcons", boolean(false)},
+                                         {"Nested", dictionary({{"a", array({integer(1)})}})}});
+    auto binary = platform::writeBinaryPropertyList(value);
+    auto xml = platform::writeXmlPropertyList(value);
+    ASSERT_TRUE(binary && xml);
+    for (auto read :
+         {platform::readPropertyListEntries(*binary), platform::readPropertyListEntries(*xml)}) {
+        ASSERT_TRUE(read);
+        EXPECT_EQ(dictionary(read->entries), value);
+        EXPECT_TRUE(read->refusedKeys.empty());
+    }
+}
+
+TEST(PlistEntries, LeavesOutOnlyTheValuesThatCannotBeRead) {
+    const auto levels = largestDoublingLevels();
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        Dictionary entries;
+        std::vector<std::string> refused;
+    };
+    const std::vector<Case> cases{
+        {"an integer of 2^64 - 1",
+         entriesFile({{"Big", object(unsignedMaximum)}, {"Shown", object({0x09})}}),
+         {{"Shown", boolean(true)}},
+         {"Big"}},
+        {"over the object limit",
+         entriesFile({{"Menu", [&](auto& b) { return addDoublingArrays(b, levels + 1); }},
+                      {"Depth", object({0x10, 0x05})}}),
+         {{"Depth", integer(5)}},
+         {"Menu"}},
+        {"a cycle",
+         entriesFile({{"Loop", [](auto& b) { return b.addArray({b.size()}); }},
+                      {"Depth", object({0x10, 0x05})}}),
+         {{"Depth", integer(5)}},
+         {"Loop"}},
+        // Each fits alone, not both together: the larger goes.
+        {"two that fit only alone",
+         entriesFile({{"Larger",
+                       [&](auto& b) {
+                           const auto inner = addDoublingArrays(b, levels);
+                           return b.addArray({inner, b.add({0x08})});
+                       }},
+                      {"Smaller", [&](auto& b) { return addDoublingArrays(b, levels); }}}),
+         {},
+         {"Larger"}},
+        {"XML integer of 2^64 - 1",
+         {},
+         {{"Shown", boolean(true)}, {"Name", text("kept")}},
+         {"Big", "Data"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::expected<platform::PlistEntries, platform::Failure> read;
+        if (c.bytes.empty()) {
+            read = platform::readPropertyListEntries(xmlDocument(
+                "<dict><key>Big</key><dict><key>n</key><integer>18446744073709551615</integer>"
+                "</dict><key>Shown</key><true/><key>Data</key><data>!!</data>"
+                "<key>Name</key><string>kept</string></dict>"));
+        } else {
+            EXPECT_TRUE(isCorrupt(platform::readPropertyList(c.bytes))) << "a whole read refuses";
+            read = platform::readPropertyListEntries(c.bytes);
+        }
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->refusedKeys, c.refused);
+        if (std::string(c.name) == "two that fit only alone") {
+            ASSERT_EQ(read->entries.size(), 1u);
+            EXPECT_TRUE(read->entries.contains("Smaller"));
+        } else {
+            EXPECT_EQ(read->entries, c.entries);
+        }
+    }
+}
+
+TEST(PlistEntries, ReadsAFileWhoseTableIsOverTheLimit) {
+    // A dictionary, its key and its value, and an offset table grown past the limit with
+    // entries that all point at the key.
+    std::vector<std::uint8_t> bytes = {'b', 'p', 'l',  'i', 's', 't', '0', '0', 0xD1,
+                                       1,   2,   0x55, 'S', 'h', 'o', 'w', 'n', 0x09};
+    const std::size_t table = bytes.size();
+    const std::size_t count = platform::maximumPlistObjects + 2;
+    bytes.push_back(8);
+    bytes.push_back(11);
+    bytes.insert(bytes.end(), count - 3, 11);
+    bytes.insert(bytes.end() - static_cast<std::ptrdiff_t>(count - 3), 17);
+    bytes.insert(bytes.end(), 6, 0);
+    bytes.push_back(1);
+    bytes.push_back(1);
+    BinaryPlistBuilder::put(bytes, count, 8);
+    BinaryPlistBuilder::put(bytes, 0, 8);
+    BinaryPlistBuilder::put(bytes, table, 8);
+    EXPECT_TRUE(isCorrupt(platform::readPropertyList(bytes)));
+    auto read = platform::readPropertyListEntries(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->entries, (Dictionary{{"Shown", boolean(true)}}));
+}
+
+TEST(PlistEntries, RefusesWhatIsNoDictionaryOrMalformed) {
+    BinaryPlistBuilder badKey;
+    badKey.addDictionary({1}, {2});
+    badKey.add({0x10, 0x01});
+    badKey.add({0x09});
+    auto list = platform::writeBinaryPropertyList(array({integer(1)}));
+    for (const auto& bytes :
+         {*list, badKey.build(), std::vector<std::uint8_t>{'b', 'p', 'l', 'i', 's', 't'}})
+        EXPECT_FALSE(platform::readPropertyListEntries(bytes));
+    for (const char* xml : {"<array/>", "<dict><key>a</key><true/>", "<dict><key>a</key></dict>"})
+        EXPECT_FALSE(platform::readPropertyListEntries(xmlDocument(xml))) << xml;
 }
 
 } // namespace
