@@ -338,11 +338,10 @@ void X11PanelPeer::handleEnter(int x, int y) {
 
 X11WindowSystem::X11WindowSystem(X11Display& x11, X11WindowServer& server, MainQueue& queue)
     : x11_(x11), server_(server), queue_(queue) {
-    server_.setDockStackingHandler([this] {
+    server_.setDocksChangedHandler([this] {
         restack();
         // A panel may draw in the colours of the dock beneath.
-        for (auto* peer : peers_)
-            peer->redraw();
+        redrawAll();
     });
     watchCompositing();
     listener_ = x11_.addListener([this](XEvent& event) {
@@ -402,7 +401,7 @@ void X11WindowSystem::compositingChanged() {
 }
 
 X11WindowSystem::~X11WindowSystem() {
-    server_.setDockStackingHandler({});
+    server_.setDocksChangedHandler({});
     x11_.removeListener(listener_);
 }
 
@@ -469,6 +468,11 @@ X11PanelPeer* X11WindowSystem::peerOf(const Panel& panel) const {
         if (&peer->panel() == &panel)
             return peer;
     return nullptr;
+}
+
+void X11WindowSystem::redrawAll() {
+    for (auto* peer : peers_)
+        peer->redraw();
 }
 
 void X11WindowSystem::restack() {

@@ -82,6 +82,7 @@ public:
 private:
     void watchCompositing();
     void compositingChanged();
+    void redrawAll();
     // The colour most of a dock's pixels have; none when they cannot be read.
     std::optional<Color> dockBackground(XWindow dock);
 
