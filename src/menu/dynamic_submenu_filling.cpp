@@ -94,7 +94,10 @@ void fillEntries(Menu& menu, const std::vector<DynamicEntry>& entries, std::int6
     for (auto& entry : visible)
         rows.push_back(
             entryItem(entry, remainingDepth, keysHold(modifier::command), withinUserFolders));
-    layoutShortcutHints(visible, rows);
+    // A file's shortcut is registered only from the user's own folders; elsewhere its key does
+    // nothing, so it is not shown.
+    if (withinUserFolders)
+        layoutShortcutHints(visible, rows);
     for (auto& row : rows)
         menu.addItem(row);
     addOverflowRow(menu, count, limit, folder);
@@ -294,8 +297,12 @@ void DynamicSubmenuDelegate::populateShortcuts(Menu& menu) {
 void DynamicSubmenuDelegate::populateWindows(Menu& menu, std::int32_t processIdentifier) {
     menu.removeAllItems();
     // Tested again here: trust can be withdrawn between building the row and opening it.
-    if (!model::Preferences::shared().showsApplicationWindows() ||
-        !platform::workspace().isAccessibilityTrusted()) {
+    if (!model::Preferences::shared().showsApplicationWindows()) {
+        menu.addItem(
+            noteItem(std::string(windowsUnavailableTitle), std::string(windowsTurnedOffToolTip)));
+        return;
+    }
+    if (!platform::workspace().isAccessibilityTrusted()) {
         menu.addItem(
             noteItem(std::string(windowsUnavailableTitle), std::string(windowsUnavailableToolTip)));
         return;
@@ -335,7 +342,7 @@ void DynamicSubmenuDelegate::populateLocations(Menu& menu) {
     }
     menu.addItem(MenuRow::separator());
     auto settings = actionItem(std::string(networkSettingsTitle), [] { openNetworkSettings(); });
-    applyFileIcon(networkExtensionURL(), *settings);
+    applyKindIcon(model::MenuItemKind::location, *settings);
     menu.addItem(settings);
 }
 

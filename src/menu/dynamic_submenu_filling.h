@@ -25,8 +25,12 @@ inline constexpr std::string_view moreItemsSuffix = " more items…";
 inline constexpr std::string_view noWindowsTitle = "No Windows";
 inline constexpr std::string_view minimizedTitle = "Minimized";
 inline constexpr std::string_view windowsUnavailableTitle = "Windows Unavailable";
+// The note's tooltips, one per cause.
 inline constexpr std::string_view windowsUnavailableToolTip =
     "Pomodeck Revela cannot read window titles: this desktop does not publish its window list.";
+inline constexpr std::string_view windowsTurnedOffToolTip =
+    "Pomodeck Revela lists no windows while \u201cShow each application\u2019s open windows\u201d "
+    "is off in its General settings.";
 inline constexpr std::string_view noLocationsTitle = "No Locations";
 inline constexpr std::string_view networkSettingsTitle = "Network Settings…";
 inline constexpr std::string_view shortcutsUnavailableTitle = "Shortcuts Unavailable";
@@ -40,8 +44,9 @@ std::string moreItemsTitle(std::int64_t n);
 
 // Replaces the menu's rows with those of the entries within the row limit (tidied), or the
 // placeholder when none is left, and the overflow row. withinUserFolders says whether the list
-// is one of the user's own folders, whose sub-folders may register file shortcuts. The overflow
-// row of a folder's list opens the folder; in other lists it is disabled.
+// is one of the user's own folders, whose sub-folders may register file shortcuts; only there do
+// rows show the shortcuts of their files. The overflow row of a folder's list opens the folder;
+// in other lists it is disabled.
 void fillEntries(platform::Menu& menu, const std::vector<DynamicEntry>& entries,
                  std::int64_t remainingDepth, std::string_view placeholder, bool withinUserFolders,
                  const std::optional<platform::Url>& folder = std::nullopt);

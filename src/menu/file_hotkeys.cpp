@@ -1,6 +1,7 @@
 #include "menu/file_hotkeys.h"
 
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <unordered_set>
 
@@ -31,6 +32,13 @@ std::string resolvedPath(const platform::Url& url) {
     return resolved ? *resolved : path;
 }
 
+// Only a file that is not there counts: one that cannot be looked at now keeps its shortcut.
+bool isGone(const platform::Url& file) {
+    std::error_code error;
+    auto status = std::filesystem::symlink_status(pathOf(file), error);
+    return status.type() == std::filesystem::file_type::not_found;
+}
+
 } // namespace
 
 FileHotkeys& FileHotkeys::shared() {
@@ -52,8 +60,22 @@ void FileHotkeys::applyScanResults(const FileHotkeyScan& result) {
             changed = true;
         }
     }
-    if (!changed)
-        return;
+    if (changed)
+        publish();
+}
+
+void FileHotkeys::dropMissingFiles() {
+    bool changed = false;
+    for (auto folder = byFolder_.begin(); folder != byFolder_.end();) {
+        changed |= std::erase_if(folder->second,
+                                 [](const auto& shortcut) { return isGone(shortcut.first); }) > 0;
+        folder = folder->second.empty() ? byFolder_.erase(folder) : std::next(folder);
+    }
+    if (changed)
+        publish();
+}
+
+void FileHotkeys::publish() {
     auto merged = flattenFileHotkeys();
     auto& centre = model::HotkeyCenter::shared();
     if (merged == centre.fileHotkeys)

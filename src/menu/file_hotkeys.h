@@ -24,6 +24,9 @@ public:
 
     // Merges a scan result; reloads the centre when the merged map changed.
     void applyScanResults(const FileHotkeyScan& result);
+    // Drops the shortcuts of files that are gone, as those of an unmounted volume are, so that
+    // their keys go back to other programs; reloads the centre when the merged map changed.
+    void dropMissingFiles();
     // The merged map of all folders; a file keeps the shortcut of the first folder that has it.
     model::FileHotkeyMap flattenFileHotkeys() const;
 
@@ -35,6 +38,9 @@ public:
     bool isLatestScan(std::uint64_t scan) const { return scan == latestScan_; }
 
 private:
+    // Hands the merged map to the centre when it differs from the centre's.
+    void publish();
+
     FileHotkeyScan byFolder_;
     std::uint64_t latestScan_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "model/pomodeck_name.h"
+#include "platform/desktop/desktop_entries.h"
 #include "platform/files/alias_file.h"
 #include "platform/files/directory_listing.h"
 #include "platform/files/file_system_path.h"
@@ -84,6 +85,13 @@ DynamicEntry entryFor(const platform::Url& url, const std::string& path, Resolve
     return entry;
 }
 
+// A desktop entry is shown by its Name, as file managers show it, not by its file name.
+std::optional<std::string> desktopEntryName(const DynamicEntry& entry) {
+    if (entry.isDirectory || !entry.fileURL)
+        return std::nullopt;
+    return platform::desktopEntryShownName(platform::fileSystemPath(*entry.fileURL));
+}
+
 // The listing, keeping only the entries that keep() accepts (given the entry's flags and parsed
 // name) in the order the whole listing would give them.
 template <class Keep>
@@ -107,6 +115,12 @@ std::vector<DynamicEntry> listFolder(const platform::Url& folder, bool showHidde
             auto entry = entryFor(url, file.path, std::move(resolved));
             entry.title = std::move(parsed.title);
             entry.sortName = std::move(parsed.sortName);
+            // The file's own name still gives the ordering prefix, the separator and the
+            // shortcut.
+            if (auto shown = parsed.isSeparator ? std::nullopt : desktopEntryName(entry)) {
+                entry.title = *shown;
+                entry.sortName = parsed.orderingPrefix.value_or("") + *shown;
+            }
             entry.isSeparator = parsed.isSeparator;
             entry.hotkey = std::move(parsed.hotkey);
             entries.push_back(std::move(entry));
@@ -156,7 +170,10 @@ DynamicEntry fileEntry(const platform::Url& url) {
     auto path = platform::fileSystemPath(url);
     // Only what the entry keeps: neither the folder's hidden list nor the shown name.
     auto values = platform::entryKindValues(path);
-    return entryFor(url, path, resolve(path, values));
+    auto entry = entryFor(url, path, resolve(path, values));
+    if (auto shown = desktopEntryName(entry))
+        entry.title = entry.sortName = *shown;
+    return entry;
 }
 
 std::vector<DynamicEntry> folderEntries(const platform::Url& folder, bool showHiddenFiles,

@@ -13,7 +13,7 @@ namespace menu {
 platform::Url itemsFolderURL();
 
 // The entry of one file or folder; an alias file or an item link (item_link.h) stands for its
-// target.
+// target. A desktop entry is titled with its Name.
 DynamicEntry fileEntry(const platform::Url& url);
 
 // The folder's entries (one level) in menu order, with the file-name conventions applied; empty

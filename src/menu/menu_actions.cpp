@@ -56,18 +56,6 @@ void runDockCommand(SystemEventsBridge::DockCommand command, const model::MenuIt
         presentAutomationFailure(*failure, item);
 }
 
-std::string shortcutFailureText(const ShortcutsProvider::Failure& failure) {
-    switch (failure.kind) {
-    case ShortcutsProvider::Failure::Case::notInstalled:
-        return "The Shortcuts command-line tool is not installed on this computer.";
-    case ShortcutsProvider::Failure::Case::timedOut:
-        return "The Shortcuts service did not respond.";
-    case ShortcutsProvider::Failure::Case::failed:
-        break;
-    }
-    return failure.message;
-}
-
 } // namespace
 
 bool currentEventHoldsCommand() {
@@ -210,7 +198,7 @@ void startShortcut(const std::string& identifier, const std::string& name) {
             if (ran)
                 return {};
             return [failure = ran.error(), name] {
-                showAlert("“" + name + "” could not be run.", shortcutFailureText(failure));
+                showAlert("“" + name + "” could not be run.", failure.description());
             };
         });
 }

@@ -182,7 +182,10 @@ std::optional<platform::Image> iconForKind(const model::MenuItemKind& kind) {
     case Kind::quitPomodeckRevela:
         return applicationIcon();
     case Kind::location:
-        return iconForFile(networkExtensionURL());
+        // Nothing is at the fixed place on a desktop without it: the theme's icon stands in.
+        if (auto icon = iconForFile(networkExtensionURL()))
+            return icon;
+        return networkSettingsIcon();
     default:
         return std::nullopt;
     }
@@ -200,6 +203,12 @@ std::optional<platform::Image> applicationIcon() {
 std::optional<platform::Image> networkIcon() {
     return cachedFixed("network", [] {
         return sized(platform::workspace().namedImage(platform::NamedImage::network));
+    });
+}
+
+std::optional<platform::Image> networkSettingsIcon() {
+    return cachedFixed("networkSettings", [] {
+        return sized(platform::workspace().namedImage(platform::NamedImage::networkSettings));
     });
 }
 

@@ -61,6 +61,8 @@ std::optional<platform::Image> iconForKind(const model::MenuItemKind& kind);
 std::optional<platform::Image> thisMacIcon();
 std::optional<platform::Image> applicationIcon();
 std::optional<platform::Image> networkIcon();
+// The desktop's network settings icon.
+std::optional<platform::Image> networkSettingsIcon();
 // The icon of this computer's model, else the computer icon.
 std::optional<platform::Image> macModelIcon();
 // The content-type tag class of device models.

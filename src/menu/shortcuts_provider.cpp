@@ -43,7 +43,7 @@ std::string ShortcutsProvider::Failure::description() const {
     case Case::failed:
         return message;
     case Case::notInstalled:
-        return "The Shortcuts command-line tool is not installed on this Mac.";
+        return "The Shortcuts command-line tool is not installed on this computer.";
     case Case::timedOut:
         return "The Shortcuts service did not respond.";
     }

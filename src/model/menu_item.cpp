@@ -41,7 +41,7 @@ std::string MenuItem::displayTitle() const {
         return *title;
     if (location && location->displayName && !location->displayName->empty())
         return *location->displayName;
-    return kind.defaultTitle();
+    return kind.shownDefaultTitle();
 }
 
 bool MenuItem::containsItem(const platform::Uuid& itemID) const {

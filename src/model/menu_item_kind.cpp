@@ -3,6 +3,7 @@
 #include <array>
 
 #include "model/hashing.h"
+#include "platform/defaults/bundle.h"
 #include "platform/session/user_account.h"
 #include "platform/text/text.h"
 
@@ -108,6 +109,14 @@ std::string MenuItemKind::defaultTitle() const {
     default:
         return info(case_).defaultTitle;
     }
+}
+
+std::string MenuItemKind::shownDefaultTitle() const {
+    if (case_ == unknown || case_ == logOut || case_ == logOutForced)
+        return defaultTitle();
+    const char* title = info(case_).defaultTitle;
+    return platform::mainBundle().localizedStringForKey(
+        "Kind." + std::string(info(case_).rawString) + ".Title", title, std::nullopt);
 }
 
 std::optional<std::string> MenuItemKind::unsupportedExplanation() const {

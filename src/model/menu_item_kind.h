@@ -77,6 +77,9 @@ public:
 
     std::string rawString() const;
     std::string defaultTitle() const;
+    // The default title as the user reads it: the string table's "Kind.<raw string>.Title" where
+    // the table words it for this desktop, else the default title.
+    std::string shownDefaultTitle() const;
     std::optional<std::string> unsupportedExplanation() const;
 
     friend bool operator==(const MenuItemKind& a, const MenuItemKind& b);

@@ -1,15 +1,19 @@
 #include "settings/read_me_button.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/defaults/bundle.h"
 #include "platform/desktop/workspace.h"
+#include "platform/files/file_operations.h"
 #include "platform/files/file_system_path.h"
+#include "platform/files/home_directory.h"
 #include "platform/system.h"
 #include "system/read_only_volume.h"
 
@@ -28,6 +32,19 @@ struct ReadMeState {
 ReadMeState& readMeState() {
     return platform::System::current().sharedInstance<ReadMeState>(
         [] { return std::make_unique<ReadMeState>(); });
+}
+
+// The write bit that applies to this process: the owner's, the group's or the others'.
+bool userMayWrite(const struct stat& status) {
+    if (status.st_uid == geteuid())
+        return status.st_mode & S_IWUSR;
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+    groups.resize(static_cast<std::size_t>(
+        std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    if (status.st_gid == getegid() ||
+        std::find(groups.begin(), groups.end(), status.st_gid) != groups.end())
+        return status.st_mode & S_IWGRP;
+    return status.st_mode & S_IWOTH;
 }
 
 Url urlForPath(const std::filesystem::path& path) {
@@ -54,7 +71,7 @@ std::optional<Url> readMeURLToOpen() {
     const auto& resource = readMeResourceURL();
     if (!resource)
         return std::nullopt;
-    if (bridges::isOnReadOnlyVolume(*resource) == true)
+    if (bridges::isOnReadOnlyVolume(*resource) == true || isReadOnlyForUser(*resource))
         return resource;
     auto& copy = readMeCopyURL();
     std::error_code error;
@@ -64,12 +81,26 @@ std::optional<Url> readMeURLToOpen() {
     return copy ? copy : resource;
 }
 
+bool isReadOnlyForUser(const Url& root) {
+    for (const auto& item : platform::file_operations::walkItems(platform::fileSystemPath(root))) {
+        struct stat status {};
+        if (lstat(item.c_str(), &status) != 0)
+            return false;
+        if (!S_ISLNK(status.st_mode) && userMayWrite(status))
+            return false;
+    }
+    return true;
+}
+
 std::optional<Url> makeReadOnlyReadMeCopy(const Url& source) {
+    // Not the system's temporary folder: applications confined to the user's own files cannot
+    // read it.
     std::error_code error;
-    auto temporary = std::filesystem::temp_directory_path(error);
+    auto cache = std::filesystem::path(platform::userCacheDirectory()) / "pomodeck-revela";
+    std::filesystem::create_directories(cache, error);
     if (error)
         return std::nullopt;
-    std::string pattern = (temporary / "pomodeck-revela-read-me-XXXXXX").string();
+    std::string pattern = (cache / "read-me-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!mkdtemp(name.data()))

@@ -35,8 +35,12 @@ void applyOverlayPanelSettings(Panel& panel, platform::Color background) {
 }
 
 void AppleMenuOverlayView::drawOverlay() {
+    double bar = bounds().height - 1;
     if (model::Preferences::shared().drawsRainbowAppleLogo())
-        drawRainbowAppleLogo(bounds().height - 1);
+        drawRainbowAppleLogo(bar);
+    // The bar has no logo of its own here: the overlay shows it, as the bar shows its titles.
+    else if (auto* panel = window())
+        drawPlainAppleLogo(bar, platform::menuBarTextColor(panel->frame()));
 }
 
 std::string AppleMenuOverlayView::accessibilityRole() const {
@@ -50,6 +54,11 @@ std::string AppleMenuOverlayView::accessibilityLabel() const {
 bool AppleMenuOverlayView::accessibilityPerformPress() {
     invokeAction();
     return true;
+}
+
+void AppleMenuOverlayView::mouseEntered(const platform::MouseEvent&) {
+    auto run = entered;
+    run();
 }
 
 void AppleMenuOverlayView::invokeAction() {
@@ -79,6 +88,12 @@ void AppleMenuOverlayWindow::setUp() {
     view->action = [weak] {
         if (auto window = weak.lock())
             window->handlePress();
+    };
+    view->entered = [weak] {
+        if (auto window = weak.lock()) {
+            auto run = window->pointerEntered;
+            run();
+        }
     };
     setContentView(view);
     bool replaces = model::Preferences::shared().replacesAppleMenu();

@@ -14,13 +14,15 @@ class AppleMenuHighlightWindow;
 // The settings that the overlay, highlight and anchor panels share.
 void applyOverlayPanelSettings(platform::Panel& panel, platform::Color background);
 
-// The content of an overlay panel: draws the six-colour logo when asked, and turns a click, a
-// right click or an accessibility press into the panel's press handling.
+// The content of an overlay panel: draws the six-colour logo when asked, else the plain logo in
+// the menu bar's text colour, and turns a click, a right click or an accessibility press into
+// the panel's press handling.
 class AppleMenuOverlayView : public platform::View {
 public:
     explicit AppleMenuOverlayView(platform::Rect frame) : View(frame) {}
 
     std::function<void()> action = [] {};
+    std::function<void()> entered = [] {};
     // True exactly when the panel takes clicks.
     bool isInteractive = true;
 
@@ -28,6 +30,7 @@ public:
     void drawOverlay();
     void mouseDown(const platform::MouseEvent&) override { invokeAction(); }
     void rightMouseDown(const platform::MouseEvent&) override { invokeAction(); }
+    void mouseEntered(const platform::MouseEvent&) override;
     bool acceptsFirstMouse(const platform::MouseEvent*) const override { return true; }
     bool isAccessibilityElement() const override { return isInteractive; }
     std::string accessibilityRole() const override;
@@ -46,6 +49,8 @@ public:
 
     const Action action;
     AppearanceCallback menuBarAppearance = [] { return std::optional<platform::Appearance>(); };
+    // The pointer came over the panel while it takes clicks.
+    std::function<void()> pointerEntered = [] {};
     // Present only while a press is being handled.
     std::shared_ptr<AppleMenuHighlightWindow> highlight;
 

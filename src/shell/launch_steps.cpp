@@ -104,6 +104,9 @@ void startUpdaterAtLaunch() {
 }
 
 void noteLaunchForBetaNotice(BetaNotice& notice) {
+    // A release is no beta: its launches are neither counted nor shown the notice.
+    if (!isPrereleaseBuild())
+        return;
     auto environment = processEnvironment();
     auto bundle = platform::mainBundle().bundleURL();
     bool readOnly = bundle && bridges::isOnReadOnlyVolume(*bundle).value_or(false);

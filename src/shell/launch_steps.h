@@ -40,7 +40,7 @@ bool relocateAtLaunch();
 void setServicesProviderAtLaunch();
 // Step 6: the shared update wrapper, made here on first use, starts.
 void startUpdaterAtLaunch();
-// Step 7: the launch is counted for the beta notice.
+// Step 7: the launch of a prerelease build is counted for the beta notice.
 void noteLaunchForBetaNotice(BetaNotice& notice);
 
 } // namespace shell

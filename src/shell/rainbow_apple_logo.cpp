@@ -88,7 +88,12 @@ Rect rainbowLogoBox(double height) {
     return box.insetBy(-0.35, -0.35);
 }
 
-void drawRainbowAppleLogo(double height) {
+namespace {
+
+// Runs fill (canvas, logo box, compositing operation) clipped to the symbol's shape stretched
+// over the logo box of a menu bar of that height; nothing without a context or the symbol.
+template <class Fill>
+void fillAppleLogo(double height, Fill fill) {
     auto* context = platform::GraphicsContext::current();
     auto* canvas = context ? context->drawingContext() : nullptr;
     if (!canvas)
@@ -107,14 +112,30 @@ void drawRainbowAppleLogo(double height) {
     mask.x = box.minX() - unit.minX() * mask.width;
     mask.y = box.minY() - unit.minY() * mask.height;
     canvas->clipToMask(mask, *image);
-    auto& boundaries = rainbowStripeBoundaries();
-    for (int i = 1; i <= 6; ++i) {
-        double top = box.maxY() - box.height * boundaries[i - 1];
-        double bottom = box.maxY() - box.height * boundaries[i];
-        canvas->fillRect({box.minX(), bottom, box.width, top - bottom},
-                         rainbowStripeColors()[i - 1], context->compositingOperation);
-    }
+    fill(*canvas, box, context->compositingOperation);
     canvas->restoreGState();
+}
+
+} // namespace
+
+void drawRainbowAppleLogo(double height) {
+    fillAppleLogo(height, [](platform::Canvas& canvas, const Rect& box,
+                             platform::CompositingOperation operation) {
+        auto& boundaries = rainbowStripeBoundaries();
+        for (int i = 1; i <= 6; ++i) {
+            double top = box.maxY() - box.height * boundaries[i - 1];
+            double bottom = box.maxY() - box.height * boundaries[i];
+            canvas.fillRect({box.minX(), bottom, box.width, top - bottom},
+                            rainbowStripeColors()[i - 1], operation);
+        }
+    });
+}
+
+void drawPlainAppleLogo(double height, Color color) {
+    fillAppleLogo(height, [&](platform::Canvas& canvas, const Rect& box,
+                              platform::CompositingOperation operation) {
+        canvas.fillRect(box, color, operation);
+    });
 }
 
 } // namespace shell

@@ -31,5 +31,7 @@ platform::Rect rainbowLogoBox(double height);
 // Paints the logo of a menu bar of that height in six colour stripes, clipped to the symbol's
 // shape, into the current graphics context.
 void drawRainbowAppleLogo(double height);
+// Paints the same logo in one colour, as the menu bar shows its own.
+void drawPlainAppleLogo(double height, platform::Color color);
 
 } // namespace shell

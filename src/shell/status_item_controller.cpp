@@ -9,7 +9,9 @@
 #include "model/keyboard_layout.h"
 #include "model/menu_store.h"
 #include "model/preferences.h"
+#include "platform/clock.h"
 #include "platform/desktop/workspace.h"
+#include "platform/files/volumes.h"
 #include "platform/input/event_modifiers.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
@@ -25,6 +27,18 @@ namespace shell {
 namespace modifier = platform::event_modifier;
 using model::HotkeyCenter;
 using model::Preferences;
+
+namespace {
+// The keys that change what a build makes.
+constexpr std::uint64_t buildModifiers = modifier::command | modifier::option;
+} // namespace
+
+struct StatusItemController::Prebuilt {
+    platform::SteadyTime builtAt;
+    std::uint64_t heldModifiers = 0;
+    bool changed = false;
+    std::shared_ptr<void> tracking;
+};
 
 StatusItemController::StatusItemController(model::MenuStore& store)
     : store(store), menu(platform::Menu::make("Pomodeck Revela")),
@@ -53,8 +67,17 @@ void StatusItemController::start() {
                 return self->statusItemAppearance();
             return std::nullopt;
         });
+    appleMenuOverlay->prepareMenu = [weak] {
+        if (auto self = weak.lock())
+            self->prebuildOverlayMenu();
+    };
     trackShowsStatusItem();
     trackHotkeyPrescanDepth();
+    // A file shortcut of a volume that went would keep its key from every other program.
+    volumeChanges =
+        platform::workspaceNotificationCenter().observe(platform::volumesDidChangeNotification, [] {
+            platform::mainQueue().post([] { menu::FileHotkeys::shared().dropMissingFiles(); });
+        });
     updateStatusItem();
     rescanFileHotkeys();
 }
@@ -91,7 +114,33 @@ void StatusItemController::performHotkey(const HotkeyCenter::Target& target,
 }
 
 void StatusItemController::menuNeedsUpdate(platform::Menu& opening) {
+    if (&opening == overlayMenu.get() && takePrebuilt())
+        return;
     rebuildMenu(opening);
+}
+
+bool StatusItemController::takePrebuilt() {
+    auto taken = std::exchange(prebuilt, nullptr);
+    return taken && !taken->changed && platform::steadyNow() - taken->builtAt <= prebuiltMenuLife &&
+           (platform::application().modifierFlags() & buildModifiers) == taken->heldModifiers;
+}
+
+void StatusItemController::prebuildOverlayMenu() {
+    if (overlayMenuIsOpen)
+        return;
+    auto next = std::make_shared<Prebuilt>();
+    next->builtAt = platform::steadyNow();
+    auto held = platform::application().modifierFlags();
+    next->heldModifiers = held & buildModifiers;
+    std::weak_ptr<Prebuilt> weak = next;
+    // Anything the build read that changes before the opening makes the opening build again.
+    next->tracking = platform::trackChanges([&] { rebuildMenu(*overlayMenu, held); },
+                                            [weak] {
+                                                if (auto built = weak.lock())
+                                                    built->changed = true;
+                                            });
+    prebuilt = std::move(next);
+    overlayMenu->prepareForPopUp();
 }
 
 void StatusItemController::menuDidClose(platform::Menu& closed) {
@@ -102,11 +151,14 @@ void StatusItemController::menuDidClose(platform::Menu& closed) {
 }
 
 void StatusItemController::rebuildMenu(platform::Menu& target) {
+    rebuildMenu(target, platform::application().modifierFlags());
+}
+
+void StatusItemController::rebuildMenu(platform::Menu& target, std::uint64_t held) {
     auto& items = store.items();
     menu::RecentItemsCache::shared().prefetch(items);
     if (menu::containsShortcutsItem(items))
         menu::ShortcutsCache::shared().refreshIfStale();
-    auto held = platform::application().modifierFlags();
     bool command = held & modifier::command;
     bool option = held & modifier::option;
     target.removeAllItems();
@@ -128,7 +180,9 @@ void StatusItemController::popUpOverlayMenu(double x, double y) {
     else if (overlayAnchor->frame() != frame)
         overlayAnchor->setFrame(frame, false);
     overlayAnchor->orderFrontRegardless();
+    overlayMenuIsOpen = true;
     overlayMenu->popUpInView({0, 0}, *overlayAnchor->anchorView);
+    overlayMenuIsOpen = false;
     overlayAnchor->orderOut();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "model/hotkey_center.h"
+#include "platform/notification_center.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/status_bar.h"
@@ -19,8 +22,9 @@ class AppleMenuOverlayController;
 
 // The hub of the running program: it owns the status menu (hung on the status item) and the
 // overlay menu (popped up over the logo), rebuilds whichever is about to open from the store,
-// shows the status item while its preference is on, wires the global hot keys to the store and
-// starts the file-shortcut prescan. Made once at launch and kept for the run. Main thread.
+// shows the status item while its preference is on, wires the global hot keys to the store,
+// starts the file-shortcut prescan and drops the file shortcuts of volumes that go. Made once at
+// launch and kept for the run. Main thread.
 class StatusItemController : public platform::MenuDelegate,
                              public std::enable_shared_from_this<StatusItemController> {
 public:
@@ -35,9 +39,13 @@ public:
     std::shared_ptr<void> layoutChanges;
     // Present exactly while statusItem is.
     std::unique_ptr<platform::StatusItem::Observation> visibilityObservation;
+    // Of the workspace's volume changes.
+    platform::NotificationCenter::Observation volumeChanges;
     const std::shared_ptr<platform::Menu> overlayMenu;
     std::shared_ptr<AppleMenuOverlayController> appleMenuOverlay;
 
+    // Rebuilds the menu about to open, unless it is the overlay menu and was built ahead for
+    // this opening (prebuildOverlayMenu).
     void menuNeedsUpdate(platform::Menu& menu) override;
     void menuDidClose(platform::Menu& menu) override;
 
@@ -50,6 +58,12 @@ public:
     // Pops the overlay menu up with its top-left corner at the screen point; returns once it has
     // closed.
     void popUpOverlayMenu(double x, double y);
+    // The pointer came over a logo box, so a press may follow: the overlay menu is built now and
+    // made ready to show. Its next opening shows these rows when it comes within
+    // prebuiltMenuLife, for the same keys held, and nothing the build read has changed since;
+    // otherwise it builds again.
+    void prebuildOverlayMenu();
+    static constexpr std::chrono::milliseconds prebuiltMenuLife{2000};
     // Makes or removes the status item as the preference says.
     void updateStatusItem();
     // The user took the status item out of the bar (or it came back): the preference follows.
@@ -59,8 +73,18 @@ public:
     std::optional<platform::Appearance> statusItemAppearance() const;
 
 private:
+    struct Prebuilt;
+
     // The overlay menu's anchor, kept hidden between its pop-ups so that a press makes no window.
     std::shared_ptr<AppleMenuAnchorWindow> overlayAnchor;
+    // The overlay menu built ahead, until an opening takes it.
+    std::shared_ptr<Prebuilt> prebuilt;
+    bool overlayMenuIsOpen = false;
+
+    void rebuildMenu(platform::Menu& menu, std::uint64_t heldModifiers);
+    // Whether the overlay menu holds rows built ahead that this opening may show; they serve one
+    // opening at most.
+    bool takePrebuilt();
 
     explicit StatusItemController(model::MenuStore& store);
     void start();

@@ -35,10 +35,22 @@ public:
                           std::optional<std::string>& error);
     static std::vector<platform::Url>
     readPasteboardFileURLs(const platform::Pasteboard& pasteboard);
+    // The alert for the result; its list shows the first problems and how many more there are.
     void showAddResult(const ItemsFolder::AddResult& result, const platform::Url& folder);
+    // Where finished requests go: their alert waits until no other is up, and the results that
+    // come meanwhile join it, so that a flood of requests shows one alert at a time.
+    void gatherAddResult(ItemsFolder::AddResult result, const platform::Url& folder);
+
+    static constexpr std::size_t listedProblems = 12;
 
     // The services provider that serves this entry's message.
     platform::ServicesProvider provider();
+
+private:
+    void showGatheredResults();
+
+    std::vector<ItemsFolder::AddResult> gathered_;
+    std::optional<platform::Url> gatheredFolder_;
 };
 
 } // namespace bridges

@@ -1,4 +1,6 @@
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 
 #include "app/pomodeck_revela_app.h"
@@ -7,6 +9,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/desktop/services.h"
 #include "platform/input/event_modifiers.h"
+#include "platform/plist/property_list.h"
 #include "platform/sim/sim_alert_presenter.h"
 #include "platform/sim/sim_application.h"
 #include "platform/sim/sim_desktop.h"
@@ -23,6 +26,7 @@
 
 using app::PomodeckRevelaApp;
 using platform::Menu;
+using platform::PlistValue;
 namespace modifier = platform::event_modifier;
 
 namespace {
@@ -152,6 +156,22 @@ TEST_F(PomodeckRevelaAppTest, TheReopenAnswerIsAlwaysYes) {
 }
 
 TEST_F(PomodeckRevelaAppTest, FinishingTheLaunchRunsEveryStep) {
+    // The program's resources as a prerelease build has them, which counts its launches.
+    TempDir resources;
+    auto& bundle = platform::mainBundle();
+    for (auto& entry : std::filesystem::directory_iterator(bundle.resourcesFolder()))
+        if (entry.path().filename() != "Info.plist")
+            std::filesystem::create_symlink(entry.path(),
+                                            resources.path() / entry.path().filename());
+    std::ifstream shipped(bundle.resourcesFolder() / "Info.plist", std::ios::binary);
+    auto info =
+        platform::readPropertyList(std::string(std::istreambuf_iterator<char>(shipped), {}));
+    ASSERT_TRUE(info && info->asDictionary());
+    auto keys = *info->asDictionary();
+    keys["CFBundleShortVersionString"] = PlistValue::string("0.2b1");
+    resources.write("Info.plist", *platform::writeXmlPropertyList(PlistValue::dictionary(keys)));
+    bundle.setResourcesFolder(resources.path());
+
     // The store is loaded before launching finishes: the default menu is there.
     PomodeckRevelaApp program([](model::MenuStore&) {});
     EXPECT_FALSE(program.delegate->store.items().empty());

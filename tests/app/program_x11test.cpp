@@ -1,3 +1,6 @@
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -55,6 +58,16 @@ std::vector<WindowGeometry> visibleWindows(pid_t pid) {
         windows.push_back(window);
     }
     return windows;
+}
+
+// The program's alerts on the screen: its mapped dialog windows.
+std::vector<WindowGeometry> alertWindows(pid_t pid) {
+    std::vector<WindowGeometry> alerts;
+    for (auto& window : visibleWindows(pid))
+        if (captureX11Command("xprop -id " + window.id + " _NET_WM_WINDOW_TYPE").find("DIALOG") !=
+            std::string::npos)
+            alerts.push_back(window);
+    return alerts;
 }
 
 // A menu of the program: a tall window of its own.
@@ -195,9 +208,9 @@ TEST_F(ProgramX11Test, AClickOnTheLogoOpensTheMenuAndReturnOpensTheFile) {
     ASSERT_EQ(runX11Command("xdotool mousemove 20 " + std::to_string(bar / 2) + " click 1"), 0);
     std::optional<WindowGeometry> menu;
     ASSERT_TRUE(eventually([&] { return (menu = shownMenu(program->pid())).has_value(); }));
-    // The pop-up point: the logo box's left edge, 6 points below the bar.
+    // At the logo box's left edge, right under the bar.
     EXPECT_EQ(menu->x, 0);
-    EXPECT_EQ(menu->y, bar + 6);
+    EXPECT_EQ(menu->y, bar);
     // The menu takes the keyboard once it shows.
     std::this_thread::sleep_for(300ms);
     ASSERT_EQ(runX11Command("xdotool key Down Return"), 0);
@@ -270,4 +283,62 @@ TEST_F(ProgramX11Test, AStatusNotifierWatcherGetsTheItemAndActivateOpensTheMenu)
         " --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.Activate" +
         " 600 20 >/dev/null 2>&1 &)");
     EXPECT_TRUE(eventually([&] { return shownMenu(program->pid()).has_value(); }));
+}
+
+// Any program of the session can send requests. A flood of failing ones must neither stack
+// alerts nor keep the program from answering.
+TEST_F(ProgramX11Test, ABurstOfFailingRequestsShowsOneAlertAtATimeAndTheProgramKeepsAnswering) {
+    start();
+    auto connection = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "burst");
+    ASSERT_TRUE(connection.isConnected());
+    auto perform = [](const QString& message, const QString& uriList) {
+        auto call = QDBusMessage::createMethodCall(
+            "com.quellwright.PomodeckRevela", "/com/quellwright/PomodeckRevela",
+            "com.quellwright.PomodeckRevela.Services", "Perform");
+        call << message << uriList;
+        return call;
+    };
+    QString many;
+    for (int n = 0; n < 5000; ++n)
+        many += QStringLiteral("file:///nonexistent/many-%1\n").arg(n);
+    // In waves, as the bus lets one connection wait for so many answers at a time; the later
+    // waves come while an alert is up.
+    std::vector<QDBusPendingCall> wave{
+        connection.asyncCall(perform("addToPomodeckRevelaItems", many))};
+    for (int n = 0; n < 3000; ++n) {
+        wave.push_back(connection.asyncCall(perform(
+            "addToPomodeckRevelaItems", QStringLiteral("file:///nonexistent/%1\n").arg(n))));
+        if (wave.size() < 100 && n < 2999)
+            continue;
+        for (auto& call : wave) {
+            call.waitForFinished();
+            ASSERT_FALSE(call.isError()) << n << ": " << call.error().message().toStdString();
+        }
+        wave.clear();
+    }
+    // Answered on the program's main thread, after every request of the burst.
+    auto ping = connection.call(perform("ping", ""), QDBus::Block, 30000);
+    EXPECT_EQ(ping.type(), QDBusMessage::ReplyMessage) << ping.errorMessage().toStdString();
+    ASSERT_FALSE(exitStatus(program->pid())) << "the program ended";
+
+    int screenHeight = 0;
+    std::sscanf(captureX11Command("xdotool getdisplaygeometry").c_str(), "%*d %d", &screenHeight);
+    // Each answer closes one alert; what failed while it was up is in the next one.
+    int alertsSeen = 0;
+    std::vector<WindowGeometry> shown;
+    while (eventually([&] { return !(shown = alertWindows(program->pid())).empty(); }, 3s)) {
+        ++alertsSeen;
+        ASSERT_LE(alertsSeen, 4) << "the failures were not gathered";
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(alertWindows(program->pid()).size(), 1u) << "one alert at a time";
+        EXPECT_LT(shown[0].height, screenHeight);
+        ASSERT_EQ(runX11Command("xdotool windowactivate --sync " + shown[0].id + " key Return"), 0);
+        EXPECT_TRUE(eventually([&] {
+            auto now = alertWindows(program->pid());
+            return now.empty() || now[0].id != shown[0].id;
+        }));
+    }
+    EXPECT_GE(alertsSeen, 1);
+    EXPECT_FALSE(exitStatus(program->pid())) << "the program ended";
+    QDBusConnection::disconnectFromBus("burst");
 }

@@ -409,6 +409,7 @@ TEST_F(DynamicSubmenuFillingTest, LocationsEndWithNetworkSettingsAndChooseInATas
     EXPECT_THAT(titles, testing::Contains("<no name>"));
     EXPECT_EQ(titles[titles.size() - 2], "-");
     EXPECT_EQ(titles.back(), "Network Settings…");
+    EXPECT_TRUE(made.menu->items().back()->image());
     auto locations = menu::networkLocationsTool().listLocations();
     ASSERT_EQ(locations.size() + 2, titles.size());
     for (std::size_t i = 0; i < locations.size(); ++i)
@@ -450,16 +451,28 @@ protected:
 };
 
 TEST_F(WindowsFillingTest, WithoutTrustOrThePreferenceTheNoteExplainsWhy) {
-    for (auto [trusted, shown] : {std::pair{false, true}, std::pair{true, false}}) {
-        workspace().trusted = trusted;
-        preferences().setShowsApplicationWindows(shown);
+    const std::string noList =
+        "Pomodeck Revela cannot read window titles: this desktop does not publish its window list.";
+    const std::string turnedOff = "Pomodeck Revela lists no windows while “Show each "
+                                  "application’s open windows” is off in its General settings.";
+    struct Case {
+        bool trusted, shown;
+        std::string toolTip;
+    };
+    for (auto& c : std::vector<Case>{
+             {false, true, noList},
+             {true, false, turnedOff},
+             // The user's own choice is what to change first.
+             {false, false, turnedOff},
+         }) {
+        workspace().trusted = c.trusted;
+        preferences().setShowsApplicationWindows(c.shown);
         auto made = submenu(windowsSource());
         made.delegate->menuNeedsUpdate(*made.menu);
         ASSERT_THAT(rowTitles(*made.menu), ElementsAre("Windows Unavailable"));
         auto& note = made.menu->items()[0];
         EXPECT_FALSE(note->isEnabled());
-        EXPECT_EQ(note->toolTip(), "Pomodeck Revela cannot read window titles: this desktop does "
-                                   "not publish its window list.");
+        EXPECT_EQ(note->toolTip(), c.toolTip) << c.trusted << c.shown;
     }
 }
 
@@ -546,7 +559,8 @@ TEST_F(DynamicSubmenuFillingTest, AKeySearchFillsNoDynamicSubmenu) {
     EXPECT_TRUE(menu::FileHotkeys::shared().byFolder().empty());
 }
 
-// Files name their own global shortcut; only the user's own folders may hand them out.
+// Files name their own global shortcut; only the user's own folders may hand them out, and only
+// there does a row show its file's shortcut.
 TEST_F(DynamicSubmenuFillingTest, OnlyTheUsersOwnFoldersRegisterFileShortcuts) {
     auto withShortcut = [&](const std::string& name) {
         auto url = folderWith(name, {"Go-*[cmd+opt+G]*.txt"});
@@ -600,6 +614,13 @@ TEST_F(DynamicSubmenuFillingTest, OnlyTheUsersOwnFoldersRegisterFileShortcuts) {
         EXPECT_NE(titles[0], "Empty Folder") << name;
         EXPECT_EQ(!model::HotkeyCenter::shared().fileHotkeys.empty(), registers) << name;
         EXPECT_EQ(!menu::FileHotkeys::shared().byFolder().empty(), registers) << name;
+        // The file with the shortcut: Go.txt in each folder, Deep.txt in each sub-folder.
+        auto file = path.empty() || path.back() != "sub" ? "Go.txt" : "Deep.txt";
+        auto hinted = std::count_if(titles.begin(), titles.end(), [&](const std::string& title) {
+            return title.starts_with(std::string(file) + "\t");
+        });
+        EXPECT_EQ(hinted, registers ? 1 : 0) << name;
+        EXPECT_EQ(std::count(titles.begin(), titles.end(), file), registers ? 0 : 1) << name;
     }
 }
 

@@ -193,6 +193,44 @@ TEST_F(FileHotkeysTest, AFileKeepsTheShortcutOfTheFolderWithTheLowerPath) {
     }
 }
 
+TEST_F(FileHotkeysTest, FilesThatAreGoneLoseTheirShortcutsAndTheirKeys) {
+    TempDir dir;
+    auto home = dir.mkdir("home");
+    auto stick = dir.mkdir("stick");
+    auto kept = fileURL(dir.write("home/Kept", "").string());
+    // A link whose target is gone is still a file of its folder.
+    fs::create_symlink(dir.path() / "nowhere", home / "Link");
+    auto link = fileURL((home / "Link").string());
+    auto report = fileURL(dir.write("stick/Report", "").string());
+    auto plan = fileURL(dir.write("stick/Plan", "").string());
+    hotkeys.applyScanResults(
+        {{folderURL(home), {{kept, functionKey(5)}, {link, functionKey(7)}}},
+         {folderURL(stick), {{report, functionKey(6)}, {plan, functionKey(8)}}}});
+    auto names = [] {
+        std::vector<std::string> files;
+        for (auto& [file, key] : centreFiles())
+            files.push_back(fs::path(file).filename().string());
+        return files;
+    };
+    ASSERT_EQ(names(), (std::vector<std::string>{"Kept", "Link", "Plan", "Report"}));
+
+    // Nothing is gone: no reload.
+    auto registrations = registrationsSoFar();
+    hotkeys.dropMissingFiles();
+    EXPECT_EQ(registrationsSoFar(), registrations);
+
+    fs::remove(plan.path());
+    hotkeys.dropMissingFiles();
+    EXPECT_GT(registrationsSoFar(), registrations);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Kept", "Link", "Report"}));
+
+    // The volume goes with its folder.
+    fs::remove_all(stick);
+    hotkeys.dropMissingFiles();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Kept", "Link"}));
+    EXPECT_EQ(folderPaths(hotkeys.byFolder()), std::vector<std::string>{home.string() + "/"});
+}
+
 TEST_F(FileHotkeysTest, SharedInstanceBelongsToTheSystem) {
     EXPECT_EQ(&FileHotkeys::shared(), &FileHotkeys::shared());
     EXPECT_TRUE(FileHotkeys::shared().byFolder().empty());

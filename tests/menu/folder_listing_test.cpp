@@ -7,6 +7,7 @@
 #include "platform/files/bookmark.h"
 #include "platform/files/file_system_path.h"
 #include "platform/files/item_link.h"
+#include "platform/sim/sim_desktop_entries.h"
 #include "platform/sim/sim_home_directory.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
@@ -255,6 +256,48 @@ TEST(FolderListing, FoldersThatCannotBeListedGiveNothing) {
     fs::permissions(locked, fs::perms::none);
     runWithoutFilePermissionOverride(
         [&] { EXPECT_TRUE(menu::folderEntries(folderURL(locked), true, true).empty()); });
+}
+
+class DesktopEntryRows : public SimTest {
+protected:
+    void name(const fs::path& file, const std::string& shown) {
+        sim().get<platform::sim::SimDesktopEntries>().shownNames[file.string()] = shown;
+    }
+    TempDir dir;
+};
+
+TEST_F(DesktopEntryRows, AreTitledWithTheEntrysNameAndTheFileNameStillSteers) {
+    auto entries = dir.mkdir("applications");
+    auto mousepad = dir.write("applications/org.xfce.mousepad.desktop", "");
+    auto editor = dir.write("applications/org.gnome.TextEditor.desktop", "");
+    name(mousepad, "Mousepad");
+    name(editor, "Text Editor");
+    auto listed = dir.mkdir("Listed");
+    fs::create_symlink(mousepad, listed / "org.xfce.mousepad.desktop");
+    auto own = dir.write("Listed/01)Editor-*[super+e]*.desktop", "");
+    name(own, "Gedit");
+    dir.write("Listed/Zebra.txt", "");
+    dir.write("Listed/Unnamed.desktop", "");
+    auto bookmark = platform::makeBookmarkData(Url::fileURLWithPath(editor.string()));
+    ASSERT_TRUE(bookmark);
+    // An entry of the items folder, named as adding it names it.
+    ASSERT_TRUE(platform::writeItemLink((listed / "org.gnome.TextEditor.desktop").string(),
+                                        editor.string(), *bookmark));
+
+    auto rows = menu::folderEntries(folderURL(listed), false, true);
+    // The prefix orders the whole folder by sort name.
+    EXPECT_EQ(titles(rows), (std::vector<std::string>{"Gedit", "Mousepad", "Text Editor",
+                                                      "Unnamed.desktop", "Zebra.txt"}));
+    auto& gedit = named(rows, "Gedit");
+    EXPECT_EQ(gedit.sortName, "01)Gedit");
+    EXPECT_EQ(gedit.hotkey->displayText(), "Super+E");
+    EXPECT_EQ(named(rows, "Mousepad").id, (listed / "org.xfce.mousepad.desktop").string());
+
+    // A recently used application's row.
+    auto recent = menu::fileEntry(Url::fileURLWithPath(editor.string()));
+    EXPECT_EQ(recent.title, "Text Editor");
+    EXPECT_EQ(recent.sortName, "Text Editor");
+    EXPECT_EQ(recent.id, editor.string());
 }
 
 class ItemsFolder : public SimTest {};

@@ -350,11 +350,11 @@ TEST_F(MenuBuilderTest, TheAlternateRuleInAStaticSubmenu) {
     };
     std::vector<Case> table{
         {key("a"),
-         {"About This Mac", "System Information"},
+         {"About This Computer", "System Information"},
          modifier::command,
          modifier::command | modifier::option},
-        {key("a", true), {"About This Mac"}, modifier::command | modifier::option, 0},
-        {std::nullopt, {"About This Mac", "System Information"}, 0, modifier::option},
+        {key("a", true), {"About This Computer"}, modifier::command | modifier::option, 0},
+        {std::nullopt, {"About This Computer", "System Information"}, 0, modifier::option},
     };
     for (auto& c : table) {
         auto parent = item(MenuItemKind::submenu, "Parent");
@@ -368,7 +368,7 @@ TEST_F(MenuBuilderTest, TheAlternateRuleInAStaticSubmenu) {
             EXPECT_EQ(alternate->keyEquivalentModifierMask(), c.alternateMask);
             EXPECT_EQ(alternate->keyEquivalent(), submenu->itemAtIndex(0)->keyEquivalent());
             EXPECT_THAT(platform::sim::SimMenuTracking(*submenu).titles(),
-                        ElementsAre("About This Mac"));
+                        ElementsAre("About This Computer"));
         }
     }
 }
@@ -378,7 +378,7 @@ TEST_F(MenuBuilderTest, SystemInformationIsAnAlternateOnlyWhereItsApplicationIsI
     auto parent = item(MenuItemKind::submenu, "Parent");
     parent.children.push_back(item(MenuItemKind::aboutThisMac));
     EXPECT_THAT(rowTitles(*menu::makeMenuItem(parent, false)->submenu()),
-                ElementsAre("About This Mac"));
+                ElementsAre("About This Computer"));
 
     auto profiler = make("Profiler.app/");
     workspace().applications["com.apple.SystemProfiler"] = profiler;

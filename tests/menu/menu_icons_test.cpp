@@ -104,7 +104,7 @@ TEST_F(MenuIconsTest, KindIconsComeFromTheFixedLocations) {
     std::vector<Case> before{
         {MenuItemKind::systemPrefs, false}, {MenuItemKind::softwareUpdate, false},
         {MenuItemKind::dockMenu, false},    {MenuItemKind::appStore, false},
-        {MenuItemKind::shortcuts, false},   {MenuItemKind::location, false},
+        {MenuItemKind::shortcuts, false},   {MenuItemKind::location, true},
         {MenuItemKind::sleep, false},       {MenuItemKind::recentServers, true},
     };
     for (auto& c : before)
@@ -119,6 +119,18 @@ TEST_F(MenuIconsTest, KindIconsComeFromTheFixedLocations) {
     EXPECT_TRUE(menu::iconForKind(MenuItemKind::dockPrefs));
     EXPECT_EQ(menu::iconForKind(MenuItemKind::appStore), std::nullopt);
     EXPECT_EQ(lookups(menu::systemSettingsURL()), 1);
+}
+
+// The network-location rows show the desktop's network settings icon where there is no network
+// extension; the Dock and Shortcuts rows, which have no counterpart here, show none.
+TEST_F(MenuIconsTest, RowsOfPlacesThisDesktopLacksTakeAThemeIconOrNone) {
+    auto icon = menu::iconForKind(MenuItemKind::location);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->bitmap()->pixel(1, 1)[0], 80);
+    EXPECT_EQ(menu::iconForKind(MenuItemKind::dockMenu), std::nullopt);
+    EXPECT_EQ(menu::iconForKind(MenuItemKind::shortcuts), std::nullopt);
+    menu::iconForKind(MenuItemKind::location);
+    EXPECT_EQ(workspace().namedImageLookups[platform::NamedImage::networkSettings], 1);
 }
 
 TEST_F(MenuIconsTest, TheSoftwarePageShowsTheIconOfItsBrowser) {

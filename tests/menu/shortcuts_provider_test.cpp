@@ -77,7 +77,7 @@ TEST(ShortcutsToolFailure, MessageFromStandardErrorOrStatus) {
 TEST(ShortcutsToolFailure, Texts) {
     EXPECT_EQ(Failure::failed("Not allowed").description(), "Not allowed");
     EXPECT_EQ(Failure::notInstalled().description(),
-              "The Shortcuts command-line tool is not installed on this Mac.");
+              "The Shortcuts command-line tool is not installed on this computer.");
     EXPECT_EQ(Failure::timedOut().description(), "The Shortcuts service did not respond.");
 }
 

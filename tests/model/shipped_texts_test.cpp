@@ -136,6 +136,9 @@ protected:
             MenuItemKind kind(static_cast<MenuItemKind::Case>(number));
             if (auto explanation = kind.unsupportedExplanation())
                 texts.push_back({"explanation of " + kind.rawString(), *explanation});
+            // The kind's own title, which an item without a title of its own shows.
+            texts.push_back(
+                {"title of " + kind.rawString(), kind.shownDefaultTitle(), isDockKind(kind)});
         }
         return texts;
     }

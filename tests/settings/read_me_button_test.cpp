@@ -6,10 +6,12 @@
 
 #include "platform/files/file_system_path.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_home_directory.h"
 #include "platform/sim/sim_workspace.h"
 #include "settings/bug_report_button.h"
 #include "settings/read_me_button.h"
 #include "support/info_keys.h"
+#include "support/scoped_env.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
 
@@ -28,16 +30,9 @@ mode_t modeOf(const fs::path& path) {
 class ReadMeButtonTest : public SimTest {
 protected:
     ReadMeButtonTest() : info({}) {
-        const char* previous = std::getenv("TMPDIR");
-        previousTemporary = previous ? std::optional<std::string>(previous) : std::nullopt;
-        setenv("TMPDIR", temporary.path().c_str(), 1);
+        sim().get<platform::sim::SimHomeDirectory>().setPath(home.path().string());
     }
-    ~ReadMeButtonTest() override {
-        if (previousTemporary)
-            setenv("TMPDIR", previousTemporary->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
+    fs::path copies() const { return home.path() / ".cache/pomodeck-revela"; }
     fs::path writeReadMe() {
         auto path = info.folder() / "Pomodeck Revela Read Me.html";
         std::ofstream(path) << "<html><body>Read me</body></html>";
@@ -47,8 +42,10 @@ protected:
     static fs::path pathOf(const Url& url) { return platform::fileSystemPath(url); }
 
     InfoKeys info;
+    TempDir home;
+    // The system's temporary folder is not where copies go.
     TempDir temporary;
-    std::optional<std::string> previousTemporary;
+    ScopedEnv temporaryFolder{"TMPDIR", temporary.path().string()};
 };
 
 TEST_F(ReadMeButtonTest, WithoutTheResourceThereIsNoButton) {
@@ -67,7 +64,8 @@ TEST_F(ReadMeButtonTest, OneReadOnlyCopyServesEveryClickWhileItExists) {
     auto copy = pathOf(opened[0]);
     EXPECT_NE(copy, resource);
     EXPECT_EQ(copy.filename(), resource.filename());
-    EXPECT_EQ(copy.parent_path().parent_path(), temporary.path());
+    EXPECT_EQ(copy.parent_path().parent_path(), copies());
+    EXPECT_TRUE(fs::is_empty(temporary.path()));
     EXPECT_EQ(modeOf(copy), 0444u);
     EXPECT_EQ(modeOf(resource), 0664u);
 
@@ -90,16 +88,49 @@ TEST_F(ReadMeButtonTest, OnAReadOnlyVolumeTheResourceItselfOpens) {
     EXPECT_EQ(settings::readMeURLToOpen(), settings::readMeResourceURL());
     EXPECT_EQ(pathOf(*settings::readMeURLToOpen()), resource);
     EXPECT_FALSE(settings::readMeCopyURL());
-    EXPECT_TRUE(fs::is_empty(temporary.path()));
+    EXPECT_FALSE(fs::exists(copies()));
+}
+
+TEST_F(ReadMeButtonTest, AnInstalledReadMeTheUserCannotChangeOpensItself) {
+    auto resource = writeReadMe();
+    chmod(resource.c_str(), 0444);
+    EXPECT_EQ(settings::readMeURLToOpen(), settings::readMeResourceURL());
+    EXPECT_FALSE(settings::readMeCopyURL());
+    EXPECT_FALSE(fs::exists(copies()));
+}
+
+TEST_F(ReadMeButtonTest, ATreeIsReadOnlyOnlyWhenNoItemMayBeChanged) {
+    TempDir source;
+    auto root = source.mkdir("Read Me.html");
+    auto page = source.write("Read Me.html/index.html", "x");
+    auto url = Url::fileURLWithPath(root.string() + "/");
+    struct Case {
+        mode_t root, page;
+        bool readOnly;
+    };
+    // Tested as the owner of the files: the owner's bit is the one that counts.
+    for (auto& c : std::vector<Case>{
+             {0555, 0444, true},
+             {0755, 0444, false},
+             {0555, 0644, false},
+             {0575, 0464, true},
+         }) {
+        chmod(page.c_str(), c.page);
+        chmod(root.c_str(), c.root);
+        EXPECT_EQ(settings::isReadOnlyForUser(url), c.readOnly)
+            << std::oct << c.root << " " << c.page;
+    }
+    chmod(root.c_str(), 0755);
+    EXPECT_FALSE(settings::isReadOnlyForUser(Url::fileURLWithPath(root.string() + "/gone")));
 }
 
 TEST_F(ReadMeButtonTest, WhenNoCopyCanBeMadeTheResourceOpensAndTheNextClickTriesAgain) {
     writeReadMe();
-    auto blocked = temporary.write("not-a-folder", "x");
-    setenv("TMPDIR", blocked.c_str(), 1);
+    // A file where the cache folder should be.
+    auto blocked = home.write(".cache", "x");
     EXPECT_EQ(settings::readMeURLToOpen(), settings::readMeResourceURL());
     EXPECT_FALSE(settings::readMeCopyURL());
-    setenv("TMPDIR", temporary.path().c_str(), 1);
+    fs::remove(blocked);
     auto copy = settings::readMeURLToOpen();
     ASSERT_TRUE(copy);
     EXPECT_NE(copy, settings::readMeResourceURL());

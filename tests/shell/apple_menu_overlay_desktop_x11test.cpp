@@ -1,12 +1,17 @@
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QPalette>
+#include <QTimer>
 #include <algorithm>
 
 #include "model/preferences.h"
+#include "platform/linux/qt_menu_peer.h"
 #include "platform/linux/qt_screens.h"
 #include "platform/linux/x11_window_system.h"
 #include "platform/system.h"
 #include "platform/ui/application.h"
+#include "platform/ui/menu.h"
 #include "shell/apple_menu_highlight_window.h"
 #include "shell/apple_menu_overlay_controller.h"
 #include "shell/rainbow_apple_logo.h"
@@ -20,6 +25,11 @@ using platform::Point;
 using platform::Rect;
 
 namespace {
+
+platform::linux_desktop::QtMenuSystem& menus() {
+    return dynamic_cast<platform::linux_desktop::QtMenuSystem&>(
+        platform::System::current().get<platform::MenuSystem>());
+}
 
 // The overlay on a desktop as users have it: tint2's panel along the top of the 1280 × 800
 // screen is the menu bar. With its height h, the logo box lies at (0, 800 − h, 44, h + 1).
@@ -74,7 +84,7 @@ protected:
     void paintPanel(const std::string& color) {
         desktop->setPanelColor(color);
         auto wanted = pixelOf(color);
-        ASSERT_TRUE(pumpEventsUntil([&] { return screenshot(300, 2, 1, 1)[0][0] == wanted; }))
+        ASSERT_TRUE(pumpEventsUntil([&] { return screenshot(300, 2, 1, 1)[0][0] == wanted; }, 20s))
             << color;
     }
     static ScreenPixel pixelOf(const std::string& color) {
@@ -176,17 +186,45 @@ TEST_F(AppleMenuOverlayDesktopX11Test, ThePanelFollowsTheDesktopsPanel) {
     }
 }
 
-TEST_F(AppleMenuOverlayDesktopX11Test, AClickOnTheLogoOpensTheMenuBelowThePanel) {
-    startWithMenu();
-    ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt(boxForPanel(30)); }));
-    ASSERT_EQ(runX11Command("xdotool mousemove 20 10 click 1"), 0);
-    ASSERT_TRUE(pumpEventsUntil([&] { return menu && menu->isVisible(); }));
-    EXPECT_EQ(shown, (std::vector<Point>{{0, 764}}));
-    // The menu has the pointer and the keyboard: the window manager let it take both.
-    EXPECT_EQ(QApplication::activePopupWidget(), menu.get());
-    EXPECT_EQ(menu->geometry().topLeft(), QPoint(0, 36));
-    ASSERT_EQ(runX11Command("xdotool key Escape"), 0);
-    EXPECT_TRUE(pumpEventsUntil([&] { return !menu->isVisible(); }));
+TEST_F(AppleMenuOverlayDesktopX11Test, AClickOnTheLogoOpensTheMenuRightUnderThePanel) {
+    auto overlayMenu = platform::Menu::make("Pomodeck Revela");
+    overlayMenu->addItem(platform::MenuRow::make("About This Computer"));
+    struct Opened {
+        QPoint topLeft;
+        bool hasThePointer;
+    };
+    std::vector<Opened> opened;
+    // The program's own menu, through the menu peer, as the status item controller pops it up.
+    start([&](Point point) {
+        shown.push_back(point);
+        QTimer::singleShot(0, [&] {
+            auto open = [] {
+                auto* session = menus().openSession();
+                return session && session->topMenu()->isVisible() ? session->topMenu() : nullptr;
+            };
+            if (!pumpEventsUntil([&] { return open() != nullptr; }))
+                return;
+            opened.push_back(
+                {open()->geometry().topLeft(), QApplication::activePopupWidget() == open()});
+            runX11Command("xdotool key Escape");
+        });
+        overlayMenu->popUp(point);
+    });
+    for (int height : {30, 40}) {
+        SCOPED_TRACE(height);
+        desktop->setPanelHeight(height);
+        ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt(boxForPanel(height)); }));
+        shown.clear();
+        opened.clear();
+        ASSERT_EQ(runX11Command("xdotool mousemove 20 10 click 1"), 0);
+        ASSERT_TRUE(pumpEventsUntil([&] { return !opened.empty(); }));
+        // The pop-up point lies 6 points under the bar; the menu hangs right from the bar.
+        EXPECT_EQ(shown, (std::vector<Point>{{0, 800.0 - height - 6}}));
+        EXPECT_EQ(opened[0].topLeft, QPoint(0, desktop->panelGeometry().height));
+        // The menu has the pointer and the keyboard: the window manager let it take both.
+        EXPECT_TRUE(opened[0].hasThePointer);
+        EXPECT_TRUE(pumpEventsUntil([&] { return !menus().openSession(); }));
+    }
 }
 
 TEST_F(AppleMenuOverlayDesktopX11Test, ADockRaisedOverThePanelIsStackedUnderItAgain) {
@@ -315,6 +353,62 @@ TEST_F(AppleMenuOverlayDesktopX11Test, ThePressedHighlightShowsBehindTheLogo) {
                         std::abs(shot[y][x].g - beneath[y][x].g) <= 1 &&
                         std::abs(shot[y][x].b - beneath[y][x].b) <= 1)
                 << x << "," << y << " is outside the highlight: " << describe(shot[y][x]);
+    }
+}
+
+TEST_F(AppleMenuOverlayDesktopX11Test, WithoutTheSixColorsTheLogoIsPlainInTheLighterOrDarkerText) {
+    model::Preferences::shared().setDrawsRainbowAppleLogo(false);
+    auto palette = QGuiApplication::palette();
+    auto text = palette.color(QPalette::WindowText), window = palette.color(QPalette::Window);
+    auto lighter = text.lightnessF() > window.lightnessF() ? text : window;
+    auto darker = lighter == text ? window : text;
+    struct Case {
+        const char* panel;
+        QColor logo;
+    };
+    for (auto c : {Case{"#2050c0", lighter}, Case{"#e0e0e0", darker}, Case{"#202020", lighter}})
+        for (bool composited : {false, true}) {
+            SCOPED_TRACE(std::string(c.panel) + (composited ? " composited" : ""));
+            controller.reset();
+            setCompositing(composited);
+            paintPanel(c.panel);
+            auto beneath = box();
+            start([](Point) {});
+            ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt(boxForPanel(30)); }));
+            auto& overlay = *controller->windows.front();
+            auto expected = expectedScreen(beneath, {&overlay}, composited);
+            // The logo's middle, which it covers wholly.
+            auto middle = expected[14][27];
+            EXPECT_EQ(middle, (ScreenPixel{c.logo.red(), c.logo.green(), c.logo.blue()}))
+                << describe(middle);
+            ASSERT_GT(changedPixels(expected, beneath), 100) << "the logo";
+            pumpEventsUntil([&] { return differences(box(), expected).count == 0; }, 5s);
+            auto found = differences(
+                box(std::string("plain-") + (c.panel + 1) + (composited ? "-composited" : "")),
+                expected);
+            EXPECT_EQ(found.count, 0) << "first " << found.first;
+        }
+}
+
+TEST_F(AppleMenuOverlayDesktopX11Test, ThePlainLogoFollowsThePanelWhenItIsPaintedAgain) {
+    model::Preferences::shared().setDrawsRainbowAppleLogo(false);
+    auto palette = QGuiApplication::palette();
+    auto text = palette.color(QPalette::WindowText), window = palette.color(QPalette::Window);
+    auto lighter = text.lightnessF() > window.lightnessF() ? text : window;
+    auto darker = lighter == text ? window : text;
+    setCompositing(true);
+    paintPanel("#2050c0");
+    start([](Point) {});
+    ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt(boxForPanel(30)); }));
+    // The logo's middle, which it covers wholly.
+    auto middle = [&] { return box()[14][27]; };
+    auto pixel = [](const QColor& c) { return ScreenPixel{c.red(), c.green(), c.blue()}; };
+    EXPECT_TRUE(pumpEventsUntil([&] { return middle() == pixel(lighter); })) << describe(middle());
+    // The user gives the desktop's panel other colours while the program runs.
+    for (auto [panel, logo] : {std::pair{"#e0e0e0", darker}, {"#2050c0", lighter}}) {
+        SCOPED_TRACE(panel);
+        paintPanel(panel);
+        EXPECT_TRUE(pumpEventsUntil([&] { return middle() == pixel(logo); })) << describe(middle());
     }
 }
 

@@ -172,18 +172,27 @@ TEST_F(AppleMenuOverlayWindowTest, TheAnchorIsAClickThroughOnePointPanel) {
     EXPECT_EQ(anchor->level(), 25);
 }
 
-TEST_F(AppleMenuOverlayWindowTest, TheLogoIsDrawnOnlyWhenAsked) {
+TEST_F(AppleMenuOverlayWindowTest, WithoutTheSixColorsTheLogoIsInTheBarsTextColor) {
     auto panel = AppleMenuOverlayWindow::make({0, 958, 44, 25}, [](Point) {});
-    auto painted = [&] {
-        auto bitmap = windows().render(*panel, 2);
-        int count = 0;
-        for (int i = 3; i < static_cast<int>(bitmap.pixels.size()); i += 4)
-            count += bitmap.pixels[i] > 128;
-        return count;
-    };
-    EXPECT_GT(painted(), 100);
+    auto rainbow = windows().render(*panel, 2);
     model::Preferences::shared().setDrawsRainbowAppleLogo(false);
-    EXPECT_EQ(painted(), 0);
+    for (auto text : {platform::Color::srgb(1, 1, 1), platform::Color::srgb(0.2, 0.4, 0.6)}) {
+        windows().menuBarText = text;
+        auto plain = windows().render(*panel, 2);
+        int covered = 0, shaped = 0;
+        for (int row = 0; row < plain.height; ++row)
+            for (int column = 0; column < plain.width; ++column) {
+                auto* p = plain.pixel(column, row);
+                // The six-colour logo's shape (whose stripes meet in rows that they cover less).
+                int before = rainbow.alpha(column, row);
+                shaped += before <= 8 ? std::abs(p[3] - before) <= 2 : p[3] >= before - 1;
+                if (p[3] == 255 && std::abs(p[0] - text.red * 255) <= 1 &&
+                    std::abs(p[1] - text.green * 255) <= 1 && std::abs(p[2] - text.blue * 255) <= 1)
+                    ++covered;
+            }
+        EXPECT_EQ(shaped, plain.width * plain.height);
+        EXPECT_GT(covered, 250) << "of " << plain.width * plain.height;
+    }
 }
 
 TEST_F(AppleMenuOverlayWindowTest, AReframedPanelDrawsForItsNewBar) {

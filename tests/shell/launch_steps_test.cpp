@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "platform/defaults/bundle.h"
@@ -11,9 +12,11 @@
 #include "platform/sim/sim_single_instance.h"
 #include "platform/sim/sim_software_update.h"
 #include "shell/launch_steps.h"
+#include "support/info_keys.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
 
+using platform::PlistValue;
 using platform::ServiceRequest;
 using Claim = platform::SingleInstance::Claim;
 namespace fs = std::filesystem;
@@ -120,9 +123,43 @@ TEST_F(LaunchStepsTest, RelocationLooksAtTheBundle) {
     EXPECT_EQ(sim().get<platform::sim::SimAlertPresenter>().shown.size(), 1u);
 }
 
+TEST_F(LaunchStepsTest, OnlyAPrereleaseBuildCountsItsLaunchesAndShowsTheNotice) {
+    TempDir tree;
+    platform::mainBundle().setBundleFolder(tree.path());
+    auto& defaults = platform::standardUserDefaults();
+    struct Case {
+        std::optional<std::string> version;
+        bool counted;
+    };
+    const std::vector<Case> cases{
+        {"0.1", false}, {"2.0.1", false}, {std::nullopt, false}, {"0.2b1", true}, {"1.0rc2", true},
+    };
+    InfoKeys info({});
+    std::ofstream(info.folder() / "BetaNotice.html") << "<p>This is a beta.</p>";
+    for (const auto& c : cases) {
+        PlistValue::Dictionary keys;
+        if (c.version)
+            keys["CFBundleShortVersionString"] = PlistValue::string(*c.version);
+        info.set(keys);
+        (void)defaults.removeObjectForKey("LaunchCount");
+        std::vector<int> shownAt;
+        for (int launch = 1; launch <= 9; ++launch) {
+            auto notice = std::make_shared<shell::BetaNotice>(defaults);
+            shell::noteLaunchForBetaNotice(*notice);
+            sim().runUntilIdle();
+            if (notice->window)
+                shownAt.push_back(launch);
+        }
+        auto label = c.version.value_or("no version");
+        EXPECT_EQ(defaults.integerForKey("LaunchCount"), c.counted ? 9 : 0) << label;
+        EXPECT_EQ(shownAt, (c.counted ? std::vector<int>{2, 9} : std::vector<int>{})) << label;
+    }
+}
+
 TEST_F(LaunchStepsTest, TheLaunchCountSkipsTestEnvironmentsAndReadOnlyVolumes) {
     TempDir tree;
     platform::mainBundle().setBundleFolder(tree.path());
+    InfoKeys info({{"CFBundleShortVersionString", PlistValue::string("0.2b1")}});
     auto& defaults = platform::standardUserDefaults();
     auto count = [&] {
         auto notice = std::make_shared<shell::BetaNotice>(defaults);

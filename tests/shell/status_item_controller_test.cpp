@@ -11,6 +11,8 @@
 #include "model/menu_store.h"
 #include "model/preferences.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/desktop/workspace.h"
+#include "platform/files/volumes.h"
 #include "platform/input/event_modifiers.h"
 #include "platform/input/hot_keys.h"
 #include "platform/notification_center.h"
@@ -321,6 +323,25 @@ TEST_F(StatusItemControllerTest, ThePrescanFollowsItsDepthAndKeepsEarlierResults
               "Summary-*[f8]*");
 }
 
+TEST_F(StatusItemControllerTest, AVolumeThatGoesGivesBackTheKeysOfItsFiles) {
+    auto controller = start();
+    auto stick = temp.mkdir("stick");
+    auto report = temp.write("stick/Report-*[f6]*.txt", "x");
+    KeyEquivalentSpec f6{KeyEquivalentSpec::Trigger::named("f6")};
+    f6.noCommand = true;
+    menu::FileHotkeys::shared().applyScanResults(
+        {{platform::Url::fileURLWithPath(stick.string(), true),
+          {{platform::Url::fileURLWithPath(report.string()), f6}}}});
+    ASSERT_EQ(keys().registered().size(), 1u);
+
+    // Posted as the volume is unmounted and its files go.
+    fs::remove_all(stick);
+    platform::workspaceNotificationCenter().post(platform::volumesDidChangeNotification);
+    sim().runUntilIdle();
+    EXPECT_TRUE(keys().registered().empty());
+    EXPECT_TRUE(HotkeyCenter::shared().fileHotkeys.empty());
+}
+
 TEST_F(StatusItemControllerTest, TheOverlayCallsBackIntoTheControllerWhileItLives) {
     preferences().setReplacesAppleMenu(true);
     sim().get<platform::sim::SimWindowServer>().addMenuBar(10, {0, 0, 1512, 24});
@@ -386,5 +407,60 @@ TEST_F(StatusItemControllerTest, CommandHeldAtTheOpeningMakesFolderRowsReveal) {
         open(*controller->menu, command ? modifier::command : 0);
         auto& row = controller->menu->itemAtIndex(0);
         EXPECT_EQ(row->action().empty(), !command) << command;
+    }
+}
+
+// The pointer over the logo builds the overlay menu ahead; the press that follows shows those
+// rows, unless the tree, the keys that shape the menu or enough time changed in between.
+TEST_F(StatusItemControllerTest, ThePointerOverTheLogoBuildsTheMenuForTheNextOpening) {
+    preferences().setReplacesAppleMenu(true);
+    sim().get<platform::sim::SimWindowServer>().addMenuBar(10, {0, 0, 1512, 24});
+    auto controller = start({item(MenuItemKind::lockScreen, "Lock")});
+    auto& panels = sim().get<platform::sim::SimWindowSystem>();
+    struct Case {
+        std::string name;
+        std::function<void()> between;
+        bool builtAhead;
+        std::vector<std::string> titles;
+    };
+    std::vector<std::string> footer = {"-", "Customize Pomodeck Revela…"};
+    auto with = [&](std::vector<std::string> rows, std::vector<std::string> more = {}) {
+        rows.insert(rows.end(), footer.begin(), footer.end());
+        rows.insert(rows.end(), more.begin(), more.end());
+        return rows;
+    };
+    std::vector<Case> cases = {
+        {"nothing", [] {}, true, with({"Lock"})},
+        {"the tree changed", [&] { store.commitItems({item(MenuItemKind::sleep, "Sleep")}); },
+         false, with({"Sleep"})},
+        {"a preference the build read changed", [&] { preferences().setShowIcons(false); }, false,
+         with({"Sleep"})},
+        {"too long ago",
+         [&] { sim().advance(StatusItemController::prebuiltMenuLife + std::chrono::seconds(1)); },
+         false, with({"Sleep"})},
+        {"Option pressed", [&] { app().heldModifiers = modifier::option; }, false,
+         with({"Sleep"}, {"Check for Updates…", "Quit Pomodeck Revela"})},
+    };
+    for (auto& each : cases) {
+        app().heldModifiers = 0;
+        auto before = menus().prepared.size();
+        ASSERT_TRUE(panels.pointerEnters({20, 970}));
+        EXPECT_EQ(menus().prepared.size(), before + 1) << each.name;
+        auto builtAhead = controller->overlayMenu->items();
+        each.between();
+        std::vector<std::shared_ptr<platform::MenuRow>> shown;
+        std::vector<std::string> titles;
+        menus().onPopUp = [&](SimMenuTracking& tracking) {
+            shown = tracking.menu().items();
+            titles = rowTitles(tracking.menu());
+        };
+        ASSERT_TRUE(panels.click({20, 970})) << each.name;
+        EXPECT_EQ(shown == builtAhead, each.builtAhead) << each.name;
+        EXPECT_EQ(titles, each.titles) << each.name;
+        // One opening at most: the next press builds anew.
+        auto first = shown;
+        ASSERT_TRUE(panels.click({20, 970}));
+        EXPECT_NE(shown, first) << each.name;
+        menus().onPopUp = nullptr;
     }
 }

@@ -1,6 +1,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -29,14 +29,25 @@ UserDesktop* userDesktop() {
     return desktop() ? &*desktop() : nullptr;
 }
 
+namespace {
+// One turn of the event loop that may wait a little for something to happen, as the program's
+// loop waits: what runs when the loop is about to wait (such as the X events that replies have
+// read ahead) runs too.
+void pumpOnce() {
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(2);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+} // namespace
+
 bool pumpEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
         if (timer.elapsed() > timeout.count())
             return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
+        pumpOnce();
     }
     return true;
 }
@@ -44,10 +55,8 @@ bool pumpEventsUntil(const std::function<bool()>& condition, std::chrono::millis
 void pumpEventsFor(std::chrono::milliseconds duration) {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < duration.count()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
+    while (timer.elapsed() < duration.count())
+        pumpOnce();
 }
 
 bool panelStackedAbove(const platform::Panel& panel, std::uint32_t window) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "platform/desktop/services.h"
@@ -85,6 +86,18 @@ TEST_F(AddToItemsServiceTest, ResultAlerts) {
         std::optional<platform::Alert> alert;
     };
     const Url added = Url::fileURLWithPath("/x/a");
+    std::vector<ItemsFolder::Problem> fourteen;
+    std::string listed;
+    for (int n = 1; n <= 14; ++n) {
+        fourteen.push_back({"f" + std::to_string(n), "gone"});
+        if (n <= 12)
+            listed += "\u201Cf" + std::to_string(n) + "\u201D (gone)\n";
+    }
+    std::string longName, cutName;
+    for (int n = 0; n < 200; ++n)
+        longName += "e\u0301";
+    for (int n = 0; n < 80; ++n)
+        cutName += "e\u0301";
     const std::vector<Case> cases{
         {"all added", {{added, added}, {}, std::nullopt}, std::nullopt},
         {"the folder failed",
@@ -112,6 +125,17 @@ TEST_F(AddToItemsServiceTest, ResultAlerts) {
          platform::Alert{"2 of 2 items could not be added to Pomodeck Revela Items.",
                          "\u201Cb\u201D (gone)\n\u201Cc\u201D (taken)",
                          {"OK"}}},
+        {"more failed than are listed",
+         {{added}, fourteen, std::nullopt},
+         platform::Alert{"14 of 15 items could not be added to Pomodeck Revela Items.",
+                         listed + "\u2026 and 2 more",
+                         {"OK"}}},
+        {"a long name and a long reason are cut at a character",
+         {{}, {{longName, std::string(400, 'r')}}, std::nullopt},
+         platform::Alert{"\u201C" + cutName +
+                             "\u2026\u201D could not be added to Pomodeck Revela Items.",
+                         "\u201C" + cutName + "\u2026\u201D (" + std::string(160, 'r') + "\u2026)",
+                         {"OK"}}},
     };
     auto& application = sim().get<platform::sim::SimApplication>();
     for (const auto& c : cases) {
@@ -133,6 +157,53 @@ TEST_F(AddToItemsServiceTest, ResultAlerts) {
         EXPECT_EQ(alerts().shown[0].buttons, c.alert->buttons) << c.name;
         EXPECT_EQ(activationsAtAlert, 0) << "activated before the alert: " << c.name;
     }
+}
+
+// The alert runs the main queue while it is up, as a modal loop does. Requests that come
+// meanwhile are answered at once, and their failures wait for the next alert.
+TEST_F(AddToItemsServiceTest, RequestsThatComeWhileTheAlertIsUpJoinTheNextAlert) {
+    platform::services().setServicesProvider(AddToItemsService::shared().provider());
+    auto missing = [&](int n) {
+        return Url::fileURLWithPath((files.path() / ("gone-" + std::to_string(n))).string());
+    };
+    int open = 0, deepest = 0;
+    alerts().whileShown = [&](const platform::Alert&) {
+        deepest = std::max(deepest, ++open);
+        if (alerts().shown.size() == 1) {
+            for (int n = 1; n <= 300; ++n)
+                EXPECT_EQ(request(pasteboardOf({missing(n)})), std::nullopt) << n;
+        }
+        sim().runUntilIdle();
+        --open;
+    };
+    EXPECT_EQ(request(pasteboardOf({missing(0)})), std::nullopt);
+    sim().runUntilIdle();
+    EXPECT_EQ(deepest, 1) << "no alert opened inside another";
+    ASSERT_EQ(alerts().shown.size(), 2u);
+    EXPECT_EQ(alerts().shown[0].messageText,
+              "\u201Cgone-0\u201D could not be added to Pomodeck Revela Items.");
+    EXPECT_EQ(alerts().shown[1].messageText,
+              "300 of 300 items could not be added to Pomodeck Revela Items.");
+    const auto& text = alerts().shown[1].informativeText;
+    EXPECT_TRUE(text.starts_with("\u201Cgone-1\u201D (")) << text;
+    EXPECT_TRUE(text.ends_with("\n\u2026 and 288 more")) << text;
+    EXPECT_EQ(std::ranges::count(text, '\n'), 12);
+}
+
+TEST_F(AddToItemsServiceTest, AFolderThatCannotBeMadeHasItsOwnAlertAndTheRestWaitForTheNext) {
+    auto folder = Url::fileURLWithPath("/home/u/Library/Pomodeck Revela Items", true);
+    auto& service = AddToItemsService::shared();
+    service.gatherAddResult({{}, {{"a", "gone"}}, std::nullopt}, folder);
+    service.gatherAddResult({{}, {}, "Permission denied"}, folder);
+    service.gatherAddResult({{}, {}, "Read-only file system"}, folder);
+    EXPECT_TRUE(alerts().shown.empty()) << "on a later turn";
+    sim().runUntilIdle();
+    ASSERT_EQ(alerts().shown.size(), 2u);
+    EXPECT_EQ(alerts().shown[0].messageText,
+              "The Pomodeck Revela Items folder could not be created.");
+    EXPECT_TRUE(alerts().shown[0].informativeText.ends_with("\n\nPermission denied"));
+    EXPECT_EQ(alerts().shown[1].messageText,
+              "\u201Ca\u201D could not be added to Pomodeck Revela Items.");
 }
 
 TEST_F(AddToItemsServiceTest, ThreeFilesOfWhichOneFailsEndToEnd) {

@@ -58,6 +58,14 @@ DesktopEntries& desktopEntries() {
     return facility<DesktopEntries>();
 }
 
+std::optional<std::string> desktopEntryShownName(const std::string& path) {
+    auto name = fileName(path);
+    if (name.size() <= desktopSuffix.size() ||
+        !equalIgnoringAsciiCase(name.substr(name.size() - desktopSuffix.size()), desktopSuffix))
+        return std::nullopt;
+    return desktopEntries().shownName(path);
+}
+
 const DesktopEntry* matchDesktopEntry(const std::vector<DesktopEntry>& entries,
                                       std::span<const WindowClass> windows,
                                       const std::optional<std::string>& executable) {

@@ -42,9 +42,16 @@ public:
     virtual ~DesktopEntries() = default;
     // Walks the folders again at every call, so entries installed meanwhile are found.
     virtual std::vector<DesktopEntry> entries() = 0;
+    // The name that file managers show a desktop-entry file by, wherever it lies: its Name in the
+    // user's language; none for a file that is no desktop entry or has no name. Any thread.
+    virtual std::optional<std::string> shownName(const std::string& path) = 0;
 };
 
 DesktopEntries& desktopEntries();
+
+// The shown name of a file whose name ends in ".desktop", in any case (a link to one included);
+// none for any other file, without asking the desktop.
+std::optional<std::string> desktopEntryShownName(const std::string& path);
 
 // What a window tells about its application: the two parts of WM_CLASS, and the desktop-file
 // ID (without ".desktop") that the client names as its own, if any.

@@ -32,7 +32,8 @@ struct FrontmostApplication {
 };
 
 // The system's own pictures.
-enum class NamedImage { computer, network };
+// networkSettings: the icon of the desktop's network settings.
+enum class NamedImage { computer, network, networkSettings };
 
 // What the desktop does with files, applications and URLs for the program. Main thread.
 class Workspace {

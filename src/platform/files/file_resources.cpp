@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <system_error>
 
+#include "platform/desktop/desktop_entries.h"
 #include "platform/files/file_system_path.h"
 #include "platform/system.h"
 #include "platform/text/path_text.h"
@@ -141,6 +142,9 @@ MountTableFileResources::resourceValues(const Url& fileURL) {
     if (S_ISDIR(info.st_mode) && text::lower(path::pathExtension(name)) == "app")
         name = path::deletingPathExtension(name);
     values.localizedName = text::lossyUtf8(name);
+    if (S_ISREG(info.st_mode))
+        if (auto shown = desktopEntryShownName(path))
+            values.localizedName = std::move(*shown);
     values.volumeLocalizedName = volumeName(canonical(path));
     return values;
 }

@@ -13,7 +13,7 @@ namespace platform {
 
 struct FileResourceValues {
     // The name shown for the file: its file name; for a package directory with the extension
-    // "app", the name without it.
+    // "app", the name without it; for a desktop entry, its Name.
     std::optional<std::string> localizedName;
     // The name of the volume that holds the file: its label, else its mount folder's name.
     std::optional<std::string> volumeLocalizedName;

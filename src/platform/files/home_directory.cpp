@@ -8,4 +8,8 @@ std::string homeDirectory() {
     return facility<HomeDirectory>().path();
 }
 
+std::string userCacheDirectory() {
+    return facility<HomeDirectory>().cachePath();
+}
+
 } // namespace platform

@@ -10,6 +10,9 @@
 
 namespace platform {
 
+// Posted on the workspace notification centre when a volume is mounted or unmounted.
+inline const std::string volumesDidChangeNotification = "VolumesDidChangeNotification";
+
 // The mounted volumes and facts about the volume that holds a path. Nothing here mounts.
 class Volumes {
 public:

@@ -4,14 +4,19 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/defaults/bundle.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/linux/download_files.h"
+#include "platform/linux/linux_paths.h"
 #include "platform/linux/qt_update_window.h"
 #include "platform/log.h"
 #include "platform/network/update_errors.h"
@@ -56,16 +61,6 @@ PlistValue::Date toPlistDate(WallTime time) {
     return PlistValue::Date{seconds - referenceDateOffset};
 }
 
-std::optional<QUrl> feedURL() {
-    auto text = infoText(updateFeedURLKey);
-    if (!text)
-        return std::nullopt;
-    QUrl url(qText(*text), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
-        return std::nullopt;
-    return url;
-}
-
 std::optional<std::vector<std::uint8_t>> signingKey() {
     auto text = infoText(updateSigningKeyKey);
     if (!text)
@@ -75,6 +70,16 @@ std::optional<std::vector<std::uint8_t>> signingKey() {
         return std::nullopt;
     return key;
 }
+
+Failure insecureFeed() {
+    return updateFailure(update_error::insecureFeed, "The update feed must be fetched over https.");
+}
+
+Failure insecureDownload() {
+    return updateFailure(update_error::download, "The update must be downloaded over https.");
+}
+
+constexpr const char* redirectsProperty = "revelaRedirects";
 
 Failure networkFailure(QNetworkReply& reply) {
     auto status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -95,29 +100,36 @@ std::string sizeText(std::uint64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-// Renames without replacing anything; false with EEXIST when the name is taken.
-bool renameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // File systems without the flag: a hard link fails on a taken name, as the rename should.
-    if (link(from.c_str(), to.c_str()) != 0)
-        return false;
-    unlink(from.c_str());
-    return true;
+// "1 second", "90 seconds", "5 minutes".
+std::string durationText(std::chrono::milliseconds duration) {
+    auto seconds =
+        std::max<long long>(1, std::chrono::ceil<std::chrono::seconds>(duration).count());
+    if (seconds < 120)
+        return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+    return std::to_string((seconds + 59) / 60) + " minutes";
 }
 
 } // namespace
 
-bool isAllowedUpdateURL(const QUrl& url) {
+bool isAllowedUpdateURL(const QUrl& url, bool allowLoopbackHttp) {
     auto scheme = url.scheme().toLower();
     if (scheme == "https")
         return !url.host().isEmpty();
-    if (scheme != "http")
+    if (scheme != "http" || !allowLoopbackHttp)
         return false;
     QHostAddress address;
     return address.setAddress(url.host()) && address.isLoopback();
+}
+
+std::optional<QUrl> feedURL() {
+    auto text = infoText(updateFeedURLKey);
+    auto address = text ? updateFeedURL(*text) : std::nullopt;
+    if (!address)
+        return std::nullopt;
+    QUrl url(qText(address->string()), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
 }
 
 std::string safeDownloadName(std::string_view component) {
@@ -128,17 +140,34 @@ std::string safeDownloadName(std::string_view component) {
     }
     while (!name.empty() && name.front() == '.')
         name.erase(name.begin());
-    // Room for the partial-download suffix and a number within the usual 255-byte limit.
-    if (name.size() > 200)
-        name.resize(200);
+    // Room for the partial-download suffix and a number within the usual 255-byte limit, cut
+    // before a UTF-8 character's first byte, never inside the character (which has at most
+    // three bytes after its first).
+    constexpr std::size_t longest = 200;
+    if (name.size() > longest) {
+        std::size_t cut = longest;
+        while (cut > longest - 3 && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
     if (name.empty())
         name = "update";
     return name;
 }
 
-// One download into a new file of the download folder.
+std::chrono::milliseconds downloadDeadline(const FeedUpdaterOptions& options,
+                                           std::uint64_t length) {
+    auto rate = std::max<std::uint64_t>(1, options.downloadBytesPerSecond);
+    return options.downloadDeadlineBase +
+           std::chrono::seconds(static_cast<std::int64_t>(length / rate)) +
+           std::chrono::milliseconds(static_cast<std::int64_t>(length % rate * 1000 / rate));
+}
+
+// One download into a new file of the program's cache, moved into the download folder once it
+// checks out.
 struct FeedUpdater::Download {
     QPointer<QNetworkReply> reply;
+    QTimer deadline;
     int fd = -1;
     std::filesystem::path folder;
     std::string name;
@@ -167,7 +196,9 @@ FeedUpdater::FeedUpdater(std::weak_ptr<UpdaterDelegate> updaterDelegate,
                          FeedUpdaterOptions options)
     : updaterDelegate_(std::move(updaterDelegate)),
       presentationDelegate_(std::move(presentationDelegate)), options_(std::move(options)) {
-    network_.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Redirects are followed by hand (see redirect): each target is checked before it is
+    // fetched, and Qt's own following of checked redirects loses its way after a few.
+    network_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     feedTimer_.setSingleShot(true);
     idleTimer_.setSingleShot(true);
     QObject::connect(&feedTimer_, &QTimer::timeout, &network_, [this] {
@@ -179,13 +210,9 @@ FeedUpdater::FeedUpdater(std::weak_ptr<UpdaterDelegate> updaterDelegate,
     });
     QObject::connect(&idleTimer_, &QTimer::timeout, &network_, [this] {
         if (download_)
-            fail(updateFailure(
-                update_error::download,
-                "The download stopped: the update server sent nothing for " +
-                    std::to_string(std::max<long long>(
-                        1, std::chrono::ceil<std::chrono::seconds>(options_.downloadIdleTimeout)
-                               .count())) +
-                    " seconds."));
+            fail(updateFailure(update_error::download,
+                               "The download stopped: the update server sent nothing for " +
+                                   durationText(options_.downloadIdleTimeout) + "."));
     });
 }
 
@@ -221,9 +248,8 @@ std::optional<WallTime> FeedUpdater::lastUpdateCheckDate() const {
 std::expected<void, Failure> FeedUpdater::start() {
     if (started_)
         return {};
-    if (auto url = feedURL(); url && !isAllowedUpdateURL(*url))
-        return std::unexpected(updateFailure(update_error::insecureFeed,
-                                             "The update feed must be fetched over https."));
+    if (auto url = feedURL(); url && !isAllowedUpdateURL(*url, options_.allowLoopbackHttp))
+        return std::unexpected(insecureFeed());
     started_ = true;
     setCanCheck(true);
     scheduleChecks();
@@ -323,23 +349,33 @@ void FeedUpdater::recordCheck() {
     didChange(Property::lastUpdateCheckDate);
 }
 
-QNetworkReply* FeedUpdater::get(const QUrl& url) {
+QNetworkReply* FeedUpdater::get(const QUrl& url, int redirects) {
     QNetworkRequest request(url);
     // Limits count the bytes as they are sent: no compression.
     request.setRawHeader("Accept-Encoding", "identity");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     auto* reply = network_.get(request);
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
-        if (isAllowedUpdateURL(target)) {
-            emit reply->redirectAllowed();
-            return;
-        }
-        // Refused before any connection to the target is made.
-        reply->setProperty("revelaRefusedRedirect", target);
-        reply->abort();
-    });
+    reply->setProperty(redirectsProperty, redirects);
     return reply;
+}
+
+std::optional<std::expected<QUrl, Failure>> FeedUpdater::redirect(QNetworkReply& reply,
+                                                                  const Failure& insecure) const {
+    auto status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+        return std::nullopt;
+    auto location = reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (location.isEmpty())
+        return std::nullopt;
+    // Refused before any connection to the target is made.
+    auto target = reply.url().resolved(location);
+    if (!target.isValid() || !isAllowedUpdateURL(target, options_.allowLoopbackHttp))
+        return std::unexpected(insecure);
+    if (reply.property(redirectsProperty).toInt() >= options_.maximumRedirects)
+        return std::unexpected(
+            updateFailure(update_error::network, "The update server redirected too often."));
+    return target;
 }
 
 void FeedUpdater::check(bool userInitiated) {
@@ -360,9 +396,17 @@ void FeedUpdater::check(bool userInitiated) {
         ensureWindow().showChecking();
         window_->present();
     }
-    feedReply_ = get(*feedURL());
+    fetchFeed(*feedURL(), 0);
+    // One time limit for the feed and its redirects.
+    feedTimer_.start(options_.feedTimeout);
+}
+
+void FeedUpdater::fetchFeed(const QUrl& url, int redirects) {
+    feedBytes_.clear();
+    feedReply_ = get(url, redirects);
     QObject::connect(feedReply_, &QNetworkReply::readyRead, &network_, [this] {
-        if (!feedReply_)
+        if (!feedReply_ ||
+            feedReply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
             return;
         feedBytes_ += feedReply_->readAll();
         if (static_cast<std::size_t>(feedBytes_.size()) > options_.maximumFeedSize) {
@@ -371,21 +415,25 @@ void FeedUpdater::check(bool userInitiated) {
         }
     });
     QObject::connect(feedReply_, &QNetworkReply::finished, &network_, [this] { feedFinished(); });
-    feedTimer_.start(options_.feedTimeout);
 }
 
 void FeedUpdater::feedFinished() {
-    feedTimer_.stop();
     QPointer<QNetworkReply> reply = feedReply_;
     feedReply_ = nullptr;
-    if (!reply)
+    if (!reply) {
+        feedTimer_.stop();
         return;
+    }
     reply->deleteLater();
-    auto refused = reply->property("revelaRefusedRedirect");
     std::optional<Failure> failure = feedFailure_;
-    if (!failure && refused.isValid())
-        failure = updateFailure(update_error::insecureFeed,
-                                "The update feed must be fetched over https.");
+    if (auto next = failure ? std::nullopt : redirect(*reply, insecureFeed())) {
+        if (*next) {
+            fetchFeed(**next, reply->property(redirectsProperty).toInt() + 1);
+            return;
+        }
+        failure = next->error();
+    }
+    feedTimer_.stop();
     auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!failure && (reply->error() != QNetworkReply::NoError || status != 200))
         failure = networkFailure(*reply);
@@ -456,8 +504,8 @@ void FeedUpdater::startDownload() {
         return;
     const auto item = *offer_;
     QUrl url(qText(item.enclosure.url), QUrl::StrictMode);
-    if (!url.isValid() || !isAllowedUpdateURL(url)) {
-        fail(updateFailure(update_error::download, "The update must be downloaded over https."));
+    if (!url.isValid() || !isAllowedUpdateURL(url, options_.allowLoopbackHttp)) {
+        fail(insecureDownload());
         return;
     }
     if (item.enclosure.length > options_.maximumDownloadSize) {
@@ -476,11 +524,16 @@ void FeedUpdater::startDownload() {
         path::removingPercentEncoding(url.path(QUrl::FullyEncoded).toStdString())
             .value_or(url.path().toStdString())));
     download->expected = item.enclosure.length;
+    auto partialFolder = options_.partialDownloadFolder ? options_.partialDownloadFolder()
+                                                        : cacheFolder() / "downloads";
     std::error_code ignored;
     std::filesystem::create_directories(download->folder, ignored);
+    std::filesystem::create_directories(partialFolder, ignored);
+    // Only one download runs at a time: what is there was left by a run that ended in the middle.
+    removeStalePartials(partialFolder);
     for (int attempt = 1; attempt <= 100 && download->fd < 0; ++attempt) {
         auto partial =
-            download->folder /
+            partialFolder /
             (download->name + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".part");
         // Read and write: the signature is checked over the same open file.
         download->fd = open(partial.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -491,14 +544,27 @@ void FeedUpdater::startDownload() {
     }
     if (download->fd < 0) {
         fail(updateFailure(update_error::saving, "The download could not be saved in " +
-                                                     download->folder.string() + " (" +
+                                                     partialFolder.string() + " (" +
                                                      std::strerror(errno) + ")."));
         return;
     }
+    auto deadline = downloadDeadline(options_, item.enclosure.length);
+    download->deadline.setSingleShot(true);
+    QObject::connect(&download->deadline, &QTimer::timeout, &network_, [this, deadline] {
+        fail(updateFailure(update_error::download, "The download stopped: it took longer than " +
+                                                       durationText(deadline) + "."));
+    });
+    // QTimer counts milliseconds in an int.
+    download->deadline.start(std::min<std::chrono::milliseconds>(
+        deadline, std::chrono::milliseconds(std::numeric_limits<int>::max())));
     download_ = std::move(download);
     setCanCheck(false);
     ensureWindow().showDownloading(0, static_cast<qint64>(item.enclosure.length));
-    auto* reply = get(url);
+    fetchDownload(url, 0);
+}
+
+void FeedUpdater::fetchDownload(const QUrl& url, int redirects) {
+    auto* reply = get(url, redirects);
     download_->reply = reply;
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &network_, [this] {
         if (!download_ || !download_->reply)
@@ -531,19 +597,10 @@ void FeedUpdater::downloadReadyRead() {
                            "The download is larger than the update feed says."));
         return;
     }
-    const char* data = bytes.constData();
-    auto left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        auto written = write(download_->fd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            fail(updateFailure(update_error::saving, "The download could not be saved (" +
-                                                         std::string(std::strerror(errno)) + ")."));
-            return;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+    if (!writeAll(download_->fd, bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
+        fail(updateFailure(update_error::saving, "The download could not be saved (" +
+                                                     std::string(std::strerror(errno)) + ")."));
+        return;
     }
     if (window_)
         window_->showDownloading(static_cast<qint64>(download_->received),
@@ -555,8 +612,14 @@ void FeedUpdater::downloadFinished() {
     if (!download_ || !download_->reply)
         return;
     auto& reply = *download_->reply;
-    if (reply.property("revelaRefusedRedirect").isValid()) {
-        fail(updateFailure(update_error::download, "The update must be downloaded over https."));
+    if (auto next = redirect(reply, insecureDownload())) {
+        if (!*next) {
+            fail(next->error());
+            return;
+        }
+        auto redirects = reply.property(redirectsProperty).toInt() + 1;
+        reply.deleteLater();
+        fetchDownload(**next, redirects);
         return;
     }
     auto status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -591,22 +654,20 @@ void FeedUpdater::finishDownload() {
                                                      std::string(std::strerror(errno)) + ")."));
         return;
     }
-    std::optional<std::filesystem::path> saved;
     auto stem = path::deletingPathExtension(download_->name);
     auto extension = path::pathExtension(download_->name);
-    for (int n = 1; n <= 1000 && !saved; ++n) {
-        auto name =
-            n == 1 ? download_->name
-                   : stem + " " + std::to_string(n) + (extension.empty() ? "" : "." + extension);
-        auto target = download_->folder / name;
-        if (renameNoReplace(download_->partialPath, target))
-            saved = target;
-        else if (errno != EEXIST)
-            break;
-    }
+    auto saved = moveIntoFolder(
+        download_->fd, download_->partialPath, download_->folder,
+        [&](int n) {
+            return n == 1 ? download_->name
+                          : stem + " " + std::to_string(n) +
+                                (extension.empty() ? "" : "." + extension);
+        },
+        1000);
     if (!saved) {
         fail(updateFailure(update_error::saving, "The download could not be saved in " +
-                                                     download_->folder.string() + "."));
+                                                     download_->folder.string() + " (" +
+                                                     std::strerror(saved.error()) + ")."));
         return;
     }
     download_->partialPath.clear();

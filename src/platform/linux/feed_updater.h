@@ -25,21 +25,37 @@ class UpdateWindow;
 struct FeedUpdaterOptions {
     // Where verified downloads are saved; the desktop's download folder.
     std::function<std::filesystem::path()> downloadFolder;
+    // Where a download is written until its length and signature check out; a folder of the
+    // program's own cache.
+    std::function<std::filesystem::path()> partialDownloadFolder;
     // How links of the notes open, and how a saved download is shown.
     std::function<void(const Url&)> openURL;
     std::function<void(const Url&)> reveal;
     std::chrono::milliseconds feedTimeout{std::chrono::seconds(30)};
     std::chrono::milliseconds downloadIdleTimeout{std::chrono::seconds(30)};
+    // A whole download may take the base time and a second more for every so many bytes.
+    std::chrono::milliseconds downloadDeadlineBase{std::chrono::minutes(2)};
+    std::uint64_t downloadBytesPerSecond = 16u << 10;
     std::chrono::milliseconds scheduleInterval{std::chrono::hours(1)};
     std::chrono::seconds checkInterval{std::chrono::hours(24)};
     std::size_t maximumFeedSize = update_feed::maximumFeedSize;
     std::uint64_t maximumDownloadSize = 256u << 20;
+    // Redirects followed for one request.
+    int maximumRedirects = 10;
+    // Tests only: plain http to a loopback address counts as https, for their loopback server.
+    bool allowLoopbackHttp = false;
 };
 
-// Whether an update may be fetched from the URL: https, or http to a loopback address.
-bool isAllowedUpdateURL(const QUrl& url);
+// Whether an update may be fetched from the URL: https to a host, or, when the tests allow it,
+// http to a loopback address.
+bool isAllowedUpdateURL(const QUrl& url, bool allowLoopbackHttp);
+// The feed's address from the information key; none when it is missing or no address (see
+// updateFeedURL).
+std::optional<QUrl> feedURL();
 // A single file name for a download named by a URL's last path component.
 std::string safeDownloadName(std::string_view component);
+// How long a download of the length may take in all.
+std::chrono::milliseconds downloadDeadline(const FeedUpdaterOptions& options, std::uint64_t length);
 
 // The updater of our own small framework. It reads the signed feed over QtNetwork on the main
 // loop, offers the newest update in its "Software Update" window, and saves a verified download
@@ -82,7 +98,13 @@ private:
     void setCanCheck(bool value);
     void recordCheck();
     UpdateWindow& ensureWindow();
-    QNetworkReply* get(const QUrl& url);
+    QNetworkReply* get(const QUrl& url, int redirects);
+    void fetchFeed(const QUrl& url, int redirects);
+    void fetchDownload(const QUrl& url, int redirects);
+    // The redirect the finished reply asks for: its target, or the failure when it may not be
+    // followed; none when the reply is no redirect.
+    std::optional<std::expected<QUrl, Failure>> redirect(QNetworkReply& reply,
+                                                         const Failure& insecure) const;
     std::optional<Failure> configurationFailure() const;
     Failure feedTooLarge() const;
 

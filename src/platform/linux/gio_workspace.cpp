@@ -326,6 +326,8 @@ std::optional<Image> GioWorkspace::namedImage(NamedImage name) {
         return themeIcon({"computer"});
     case NamedImage::network:
         return themeIcon({"network-workgroup"});
+    case NamedImage::networkSettings:
+        return themeIcon({"preferences-system-network", "network-wired"});
     }
     return std::nullopt;
 }

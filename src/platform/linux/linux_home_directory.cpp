@@ -1,5 +1,7 @@
 #include "platform/linux/linux_home_directory.h"
 
+#include <cstdlib>
+
 #include "platform/linux/linux_paths.h"
 
 namespace platform::linux_desktop {
@@ -9,6 +11,13 @@ std::string LinuxHomeDirectory::path() const {
     while (home.size() > 1 && home.ends_with('/'))
         home.pop_back();
     return home.empty() ? "/" : home;
+}
+
+std::string LinuxHomeDirectory::cachePath() const {
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+        return cache;
+    auto home = path();
+    return (home == "/" ? "" : home) + "/.cache";
 }
 
 } // namespace platform::linux_desktop

@@ -14,13 +14,26 @@ std::filesystem::path homeFolder() {
     return "/";
 }
 
-std::filesystem::path configFolder() {
+namespace {
+
+// The program's folder in a base folder of the XDG variable, or of the fallback in the home.
+std::filesystem::path xdgFolder(const char* variable, const char* fallback) {
     std::filesystem::path base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        base = config;
+    if (const char* value = std::getenv(variable); value && *value == '/')
+        base = value;
     else
-        base = homeFolder() / ".config";
+        base = homeFolder() / fallback;
     return base / "pomodeck-revela";
+}
+
+} // namespace
+
+std::filesystem::path configFolder() {
+    return xdgFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::filesystem::path cacheFolder() {
+    return xdgFolder("XDG_CACHE_HOME", ".cache");
 }
 
 std::filesystem::path installTreeFolder() {

@@ -93,7 +93,11 @@ LinuxSystem::LinuxSystem() {
     provide<WindowSystem>(std::make_unique<X11WindowSystem>(x11, windows, queue));
     provide<Pointer>(std::make_unique<X11Pointer>(x11));
     provide<LoginItems>(std::make_unique<XdgLoginItems>());
-    provide<Volumes>(std::make_unique<MountTableVolumes>());
+    provide<Volumes>(
+        std::make_unique<MountTableVolumes>("/proc/self/mountinfo", "/dev/disk/by-label",
+                                            [&center = get<WorkspaceNotificationCenter>()] {
+                                                center.post(volumesDidChangeNotification);
+                                            }));
     auto& entries = provide<DesktopEntries>(std::make_unique<XdgDesktopEntries>());
     provide<MetadataIndex>(std::make_unique<XbelMetadataIndex>("", entries));
     provide<NetworkInterfaces>(std::make_unique<IfaddrsNetworkInterfaces>());
@@ -127,8 +131,8 @@ LinuxSystem::LinuxSystem() {
     updates.openURL = [](const Url& url) { workspace().openURL(url); };
     updates.reveal = [](const Url& file) { workspace().activateFileViewerSelectingURLs({file}); };
     provide<SoftwareUpdate>(std::make_unique<FeedSoftwareUpdate>(std::move(updates)));
-    auto& application =
-        provide<Application>(std::make_unique<QtApplication>(get<NotificationCenter>(), x11));
+    auto& application = provide<Application>(
+        std::make_unique<QtApplication>(get<NotificationCenter>(), x11, bundle));
     provide<Fonts>(std::make_unique<QtFonts>());
     provide<MenuSystem>(std::make_unique<QtMenuSystem>());
     provide<TitledWindowSystem>(std::make_unique<QtTitledWindows>());

@@ -45,14 +45,19 @@ MountContext currentMountContext() {
     return context;
 }
 
-MountTableVolumes::MountTableVolumes(std::string mountInfoPath, std::string labelFolder)
-    : mountInfoPath_(std::move(mountInfoPath)), labelFolder_(std::move(labelFolder)) {
+MountTableVolumes::MountTableVolumes(std::string mountInfoPath, std::string labelFolder,
+                                     std::function<void()> changed)
+    : mountInfoPath_(std::move(mountInfoPath)), labelFolder_(std::move(labelFolder)),
+      changed_(std::move(changed)) {
     // The kernel marks the table's file with an exceptional condition when a mount changes.
     watchFd_ = open(mountInfoPath_.c_str(), O_RDONLY | O_CLOEXEC);
     if (watchFd_ >= 0 && QCoreApplication::instance()) {
         notifier_ = std::make_unique<QSocketNotifier>(watchFd_, QSocketNotifier::Exception);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
-                         [this] { volumes_.reset(); });
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
+            volumes_.reset();
+            if (changed_)
+                changed_();
+        });
     }
 }
 
@@ -119,6 +124,15 @@ std::optional<std::string> MountTableVolumes::nameOf(const Volume& volume) const
     if (volume.isRoot)
         return rootGuessedName();
     auto name = path::lastPathComponent(volume.path);
+    // A GVfs location is named as file managers name it, not by its folder; a device on this
+    // computer keeps its folder's name when GIO does not know it.
+    if (!volume.mount) {
+        if (auto shown = gioMountName(volume.path))
+            return shown;
+        if (isLocalGvfsLocation(name) == false)
+            if (auto shown = gvfsLocationName(name))
+                return shown;
+    }
     if (name.empty())
         return std::nullopt;
     return text::lossyUtf8(name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,13 +16,14 @@ namespace platform::linux_desktop {
 // The mounted volumes as a file manager shows them: the root, the user's mounts from the mount
 // table, then the GVfs locations. The table is read again at every listing; the names and
 // localities found then are kept until the next listing, or until the kernel reports that the
-// table changed. Main thread only.
+// table changed, which is also told to changed. Main thread only.
 class MountTableVolumes : public StatvfsVolumes {
 public:
     // The mount table (the form of /proc/self/mountinfo) and the folder of label links (the form
     // of /dev/disk/by-label).
     MountTableVolumes(std::string mountInfoPath = "/proc/self/mountinfo",
-                      std::string labelFolder = "/dev/disk/by-label");
+                      std::string labelFolder = "/dev/disk/by-label",
+                      std::function<void()> changed = {});
     ~MountTableVolumes() override;
 
     std::expected<std::vector<Url>, Failure> mountedVolumeURLs() override;
@@ -43,6 +45,7 @@ private:
 
     std::string mountInfoPath_;
     std::string labelFolder_;
+    std::function<void()> changed_;
     int watchFd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::optional<std::vector<Volume>> volumes_;

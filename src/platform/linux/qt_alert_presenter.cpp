@@ -5,7 +5,7 @@
 
 namespace platform::linux_desktop {
 
-int QtAlertPresenter::runModal(const Alert& alert) {
+int QtAlertPresenter::present(const Alert& alert) {
     QMessageBox box;
     box.setText(QString::fromStdString(alert.messageText));
     box.setInformativeText(QString::fromStdString(alert.informativeText));

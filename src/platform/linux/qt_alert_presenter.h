@@ -7,8 +7,8 @@ namespace platform::linux_desktop {
 // Alerts as QMessageBox dialogs with the style's icon. The first button is the default; one titled
 // "Cancel", or one whose key equivalent is Escape, answers the Escape key.
 class QtAlertPresenter : public AlertPresenter {
-public:
-    int runModal(const Alert& alert) override;
+protected:
+    int present(const Alert& alert) override;
 };
 
 } // namespace platform::linux_desktop

@@ -72,21 +72,21 @@ bool comesForward(const QWidget& widget) {
            !(widget.windowFlags() & Qt::WindowDoesNotAcceptFocus);
 }
 
-std::string infoText(std::string_view key) {
-    auto value = mainBundle().objectForInfoDictionaryKey(key);
+std::string infoText(const Bundle& bundle, std::string_view key) {
+    auto value = bundle.objectForInfoDictionaryKey(key);
     if (value && value->asString())
         return *value->asString();
     return {};
 }
 
 // The bundle's icon: "CFBundleIconFile", an SVG in its icons folder.
-std::optional<std::filesystem::path> iconFile() {
-    std::string base = infoText("CFBundleIconFile");
+std::optional<std::filesystem::path> iconFile(const Bundle& bundle) {
+    std::string base = infoText(bundle, "CFBundleIconFile");
     if (base.ends_with(".svg"))
         base.resize(base.size() - 4);
     if (base.empty() || base.find('/') != std::string::npos)
         return std::nullopt;
-    return mainBundle().urlForResource("icons/" + base, "svg");
+    return bundle.urlForResource("icons/" + base, "svg");
 }
 
 // Activates the next top-level window shown, once.
@@ -133,9 +133,13 @@ std::uint64_t modifiersOfXState(unsigned state) {
     return flags;
 }
 
-QtApplication::QtApplication(NotificationCenter& center, X11Display& x11)
+QtApplication::QtApplication(NotificationCenter& center, X11Display& x11, const Bundle& bundle)
     : watcher_(std::make_unique<WindowEventWatcher>(center)), x11_(x11),
-      activator_(std::make_unique<NextWindowActivator>()) {}
+      activator_(std::make_unique<NextWindowActivator>()) {
+    // Every window of the program, alerts included, carries its icon to the desktop's task list.
+    if (auto file = iconFile(bundle))
+        QApplication::setWindowIcon(QIcon(QString::fromStdString(file->string())));
+}
 
 QtApplication::~QtApplication() = default;
 
@@ -181,7 +185,7 @@ std::optional<Image> QtApplication::applicationIconImage() {
     if (icon_ && icon_->first == scale)
         return icon_->second;
     icon_.emplace(scale, std::nullopt);
-    auto file = iconFile();
+    auto file = iconFile(mainBundle());
     if (!file)
         return std::nullopt;
     QIcon icon(QString::fromStdString(file->string()));
@@ -207,11 +211,11 @@ std::vector<WindowState> QtApplication::windows() const {
 
 void QtApplication::orderFrontStandardAboutPanel() {
     if (!aboutPanel_) {
-        auto name = infoText("CFBundleName");
+        auto name = infoText(mainBundle(), "CFBundleName");
         if (name.empty())
             name = "Pomodeck Revela";
-        auto version = infoText("CFBundleShortVersionString");
-        auto build = infoText("CFBundleVersion");
+        auto version = infoText(mainBundle(), "CFBundleShortVersionString");
+        auto build = infoText(mainBundle(), "CFBundleVersion");
         QString text = QString::fromStdString(name);
         if (!version.empty()) {
             text += QStringLiteral("\nVersion ") + QString::fromStdString(version);
@@ -221,7 +225,7 @@ void QtApplication::orderFrontStandardAboutPanel() {
         auto panel = std::make_unique<QMessageBox>(
             QMessageBox::NoIcon, QStringLiteral("About ") + QString::fromStdString(name), text);
         panel->setModal(false);
-        if (auto file = iconFile())
+        if (auto file = iconFile(mainBundle()))
             panel->setIconPixmap(QIcon(QString::fromStdString(file->string()))
                                      .pixmap(QSize(64, 64), panel->devicePixelRatioF()));
         aboutPanel_ = std::move(panel);

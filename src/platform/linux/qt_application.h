@@ -10,8 +10,9 @@ class QObject;
 class QWidget;
 
 namespace platform {
+class Bundle;
 class NotificationCenter;
-}
+} // namespace platform
 
 namespace platform::linux_desktop {
 
@@ -22,10 +23,11 @@ class X11Display;
 // Its windows are the top-level widgets; a decorated one is titled. There is no Dock: the
 // policy is kept and told, and changes nothing (titled windows are in the task bar anyway).
 // Shown, hidden, minimised, restored and closing windows post the window notifications, and
-// turning active posts the activation notification, on the centre it is given.
+// turning active posts the activation notification, on the centre it is given. Every window it
+// shows carries the bundle's icon.
 class QtApplication : public Application {
 public:
-    QtApplication(NotificationCenter& center, X11Display& x11);
+    QtApplication(NotificationCenter& center, X11Display& x11, const Bundle& bundle);
     ~QtApplication() override;
 
     void activate() override;

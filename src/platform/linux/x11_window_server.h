@@ -30,9 +30,9 @@ public:
     WindowServerSymbol lookupSymbol(std::string_view name) override;
 
     bool isDock(XWindow window) const { return docks_.contains(window); }
-    // Called when a dock is mapped, moved or restacked.
-    void setDockStackingHandler(std::function<void()> handler) {
-        dockStacking_ = std::move(handler);
+    // Called when a dock appears, is mapped, moved, restacked, unmapped or destroyed.
+    void setDocksChangedHandler(std::function<void()> handler) {
+        docksChanged_ = std::move(handler);
     }
 
     // The most desktops counted as Spaces; a window manager or another client may claim more.
@@ -44,6 +44,13 @@ public:
         bool onScreen;
     };
     std::vector<MenuBar> menuBars();
+
+    // A menu that hangs from a menu bar is popped up at a point up to this far under the bar;
+    // on this desktop it opens right under the bar, as the panel's own menus do.
+    static constexpr double menuBarPopUpGap = 6;
+    // Where a menu popped up at a point (Qt's coordinates) has its top-left corner: right under
+    // the menu bar when the point lies within the gap below one, else the point itself.
+    Point menuOrigin(Point qt);
 
 private:
     struct Dock {
@@ -83,7 +90,7 @@ private:
     bool activeFullScreen_ = false;
     std::map<QScreen*, WindowID> barIds_;
     WindowID nextBarId_ = 0x80000001u;
-    std::function<void()> dockStacking_;
+    std::function<void()> docksChanged_;
 };
 
 } // namespace platform::linux_desktop

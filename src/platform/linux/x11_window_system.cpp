@@ -1,7 +1,9 @@
 #include "platform/linux/x11_window_system.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QWidget>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -9,8 +11,10 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <xcb/xcb.h>
 
 #include "platform/linux/qt_screens.h"
@@ -25,6 +29,32 @@ const char* const panelTitle = "Pomodeck Revela";
 
 std::string compositingSelection(X11Display& x11) {
     return "_NET_WM_CM_S" + std::to_string(x11.screenNumber());
+}
+
+Color toColor(const QColor& qt) {
+    auto rgb = qt.toRgb();
+    return Color::srgb(rgb.redF(), rgb.greenF(), rgb.blueF());
+}
+
+// Relative luminance of an sRGB colour.
+double luminance(const Color& color) {
+    auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+}
+
+double contrast(const Color& a, const Color& b) {
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// One channel of a pixel value, by the visual's mask for it, from 0 to 1.
+double channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0)
+        return 0;
+    auto shift = std::countr_zero(mask);
+    return static_cast<double>((pixel & mask) >> shift) / static_cast<double>(mask >> shift);
 }
 
 // Makes sure Qt's requests so far have reached the server before this connection refers to
@@ -70,7 +100,7 @@ X11PanelPeer::X11PanelPeer(Panel& panel, X11WindowSystem& system)
                             PropModeReplace, reinterpret_cast<unsigned char*>(&everyDesktop), 1);
             XSetWindowAttributes attributes{};
             attributes.override_redirect = True;
-            attributes.event_mask = ButtonPressMask;
+            attributes.event_mask = ButtonPressMask | EnterWindowMask;
             input_ = XCreateWindow(display, system_.x11().root(), 0, 0, 1, 1, 0, 0, InputOnly,
                                    CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
             XStoreName(display, input_, panelTitle);
@@ -193,6 +223,10 @@ void X11PanelPeer::panelChanged(PanelAspect aspect) {
     }
 }
 
+void X11PanelPeer::redraw() {
+    widget_->update();
+}
+
 void X11PanelPeer::compositingChanged() {
     // Until the next paint shapes it, an unshaped window would show black where it is clear.
     if (system_.x11().hasShape() && !system_.isComposited())
@@ -290,13 +324,40 @@ void X11PanelPeer::handleButton(unsigned button, int x, int y) {
     });
 }
 
+void X11PanelPeer::handleEnter(int x, int y) {
+    std::weak_ptr<Panel> weak = panel_.weak_from_this();
+    double ratio = desktop::pixelRatio();
+    MouseEvent mouse{{x / ratio, panel_.frame().height - y / ratio}};
+    system_.queue().post([weak, mouse] {
+        auto panel = weak.lock();
+        if (!panel || !panel->isVisible() || panel->ignoresMouseEvents() || !panel->contentView())
+            return;
+        panel->contentView()->mouseEntered(mouse);
+    });
+}
+
 X11WindowSystem::X11WindowSystem(X11Display& x11, X11WindowServer& server, MainQueue& queue)
     : x11_(x11), server_(server), queue_(queue) {
-    server_.setDockStackingHandler([this] { restack(); });
+    server_.setDocksChangedHandler([this] {
+        restack();
+        // A panel may draw in the colours of the dock beneath.
+        redrawAll();
+    });
     watchCompositing();
     listener_ = x11_.addListener([this](XEvent& event) {
         if (fixesEvent_ >= 0 && event.type == fixesEvent_ + XFixesSelectionNotify) {
             compositingChanged();
+            return;
+        }
+        if (event.type == EnterNotify) {
+            // Also as a grab ends with the pointer over the panel: a menu closed over it.
+            if (event.xcrossing.mode == NotifyGrab)
+                return;
+            for (auto* peer : peers_)
+                if (peer->inputWindow() == event.xcrossing.window) {
+                    peer->handleEnter(event.xcrossing.x, event.xcrossing.y);
+                    return;
+                }
             return;
         }
         if (event.type != ButtonPress)
@@ -340,12 +401,62 @@ void X11WindowSystem::compositingChanged() {
 }
 
 X11WindowSystem::~X11WindowSystem() {
-    server_.setDockStackingHandler({});
+    server_.setDocksChangedHandler({});
     x11_.removeListener(listener_);
 }
 
 std::unique_ptr<PanelPeer> X11WindowSystem::makePanelPeer(Panel& panel) {
     return std::make_unique<X11PanelPeer>(panel, *this);
+}
+
+Color X11WindowSystem::menuBarTextColor(const Rect& area) {
+    auto palette = QGuiApplication::palette();
+    Color text = toColor(palette.color(QPalette::WindowText));
+    Color window = toColor(palette.color(QPalette::Window));
+    Rect at = desktop::toWindowServer(desktop::fromScreen(area));
+    Point middle{at.x + at.width / 2, at.y + at.height / 2};
+    for (auto& bar : server_.menuBars()) {
+        if (!bar.bounds.contains(middle) || !server_.isDock(bar.id))
+            continue;
+        auto background = dockBackground(bar.id);
+        if (!background)
+            break;
+        return contrast(window, *background) > contrast(text, *background) ? window : text;
+    }
+    return text;
+}
+
+std::optional<Color> X11WindowSystem::dockBackground(XWindow dock) {
+    Display* display = x11_.display();
+    if (!display)
+        return std::nullopt;
+    XWindowAttributes attributes;
+    XImage* image = nullptr;
+    x11_.checked("reading a panel's pixels", [&] {
+        if (XGetWindowAttributes(display, dock, &attributes) && attributes.map_state == IsViewable)
+            image = XGetImage(display, dock, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    });
+    if (!image)
+        return std::nullopt;
+    // A panel is mostly its background; a few of the pixels may be this program's own panels.
+    std::unordered_map<unsigned long, int> counts;
+    unsigned long common = 0;
+    int most = 0;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            auto pixel = XGetPixel(image, x, y);
+            if (int n = ++counts[pixel]; n > most) {
+                most = n;
+                common = pixel;
+            }
+        }
+    Visual* visual = attributes.visual;
+    XDestroyImage(image);
+    if (most == 0 || !visual || visual->c_class != TrueColor)
+        return std::nullopt;
+    return Color::srgb(channel(common, visual->red_mask), channel(common, visual->green_mask),
+                       channel(common, visual->blue_mask));
 }
 
 void X11WindowSystem::remove(X11PanelPeer* peer) {
@@ -357,6 +468,11 @@ X11PanelPeer* X11WindowSystem::peerOf(const Panel& panel) const {
         if (&peer->panel() == &panel)
             return peer;
     return nullptr;
+}
+
+void X11WindowSystem::redrawAll() {
+    for (auto* peer : peers_)
+        peer->redraw();
 }
 
 void X11WindowSystem::restack() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/linux/x11_display.h"
@@ -30,8 +31,12 @@ public:
     void raise();
     // A button press on the input window, at a position in X11 pixels of the window.
     void handleButton(unsigned button, int x, int y);
+    // The pointer came over the input window, at a position in X11 pixels of the window.
+    void handleEnter(int x, int y);
     // A compositing manager came or went: the panel is shown the other way.
     void compositingChanged();
+    // Paints the panel again, for what lies under it may have changed.
+    void redraw();
     XWindow inputWindow() const { return input_; }
     XWindow outputWindow() const;
     Panel& panel() { return panel_; }
@@ -60,6 +65,9 @@ public:
     X11WindowSystem(X11Display& x11, X11WindowServer& server, MainQueue& queue);
     ~X11WindowSystem() override;
     std::unique_ptr<PanelPeer> makePanelPeer(Panel& panel) override;
+    // The palette's window text, or its window colour where that stands out more from the colour
+    // the panel under the area is painted in, as far as its pixels tell.
+    Color menuBarTextColor(const Rect& area) override;
 
     X11Display& x11() { return x11_; }
     MainQueue& queue() { return queue_; }
@@ -74,6 +82,9 @@ public:
 private:
     void watchCompositing();
     void compositingChanged();
+    void redrawAll();
+    // The colour most of a dock's pixels have; none when they cannot be read.
+    std::optional<Color> dockBackground(XWindow dock);
 
     X11Display& x11_;
     X11WindowServer& server_;

@@ -29,6 +29,29 @@ void Updater::didChange(Property property) {
             observer->handler(*this);
 }
 
+std::optional<Url> updateFeedURL(std::string_view text) {
+    auto url = Url::parseStrict(text);
+    if (!url)
+        return std::nullopt;
+    auto scheme = url->scheme();
+    for (auto& c : scheme)
+        c = static_cast<char>(c | 0x20);
+    if (scheme != "http" && scheme != "https")
+        return url;
+    // The host is what the authority holds between its user information and its port.
+    auto rest = text.substr(scheme.size() + 1);
+    if (!rest.starts_with("//"))
+        return std::nullopt;
+    auto authority = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
+    if (auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    auto host = authority.starts_with('[') ? authority.substr(0, authority.find(']') + 1)
+                                           : authority.substr(0, authority.find(':'));
+    if (host.empty() || host == "[]")
+        return std::nullopt;
+    return url;
+}
+
 SoftwareUpdate& softwareUpdate() {
     return facility<SoftwareUpdate>();
 }

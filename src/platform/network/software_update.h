@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/failure.h"
+#include "platform/text/url.h"
 
 namespace platform {
 
@@ -20,6 +21,11 @@ namespace platform {
 // Ed25519 public key that signs the downloads.
 inline constexpr std::string_view updateFeedURLKey = "RevelaUpdateFeedURL";
 inline constexpr std::string_view updateSigningKeyKey = "RevelaUpdateSigningKey";
+
+// The feed's address as the information key gives it: a URL as programs write them, with a host
+// when its scheme is http or https; none otherwise. The framework and the program's own check of
+// its configuration both read the key this way.
+std::optional<Url> updateFeedURL(std::string_view text);
 
 // A found update, as the software-update framework presents it.
 struct UpdateItem {

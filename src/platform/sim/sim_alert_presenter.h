@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/ui/alert.h"
@@ -11,17 +12,22 @@ namespace platform::sim {
 // queued it answers 0, the default button.
 class SimAlertPresenter : public AlertPresenter {
 public:
-    int runModal(const Alert& alert) override {
+    std::deque<int> answers;
+    std::vector<Alert> shown;
+    // Runs while the alert is up, as the user's wait would: a test can run the main queue in it.
+    std::function<void(const Alert&)> whileShown;
+
+protected:
+    int present(const Alert& alert) override {
         shown.push_back(alert);
+        if (whileShown)
+            whileShown(alert);
         if (answers.empty())
             return 0;
         int answer = answers.front();
         answers.pop_front();
         return answer;
     }
-
-    std::deque<int> answers;
-    std::vector<Alert> shown;
 };
 
 } // namespace platform::sim

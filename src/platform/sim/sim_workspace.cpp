@@ -7,6 +7,7 @@ namespace platform::sim {
 SimWorkspace::SimWorkspace(MainQueue& queue) : defaultFileIcon(makeIcon(32, 2)), queue_(queue) {
     namedImages[NamedImage::computer] = makeIcon(32, 2, 40);
     namedImages[NamedImage::network] = makeIcon(32, 2, 60);
+    namedImages[NamedImage::networkSettings] = makeIcon(32, 2, 80);
 }
 
 Image SimWorkspace::makeIcon(double points, double scale, std::uint8_t grey) {

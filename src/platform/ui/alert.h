@@ -1,7 +1,10 @@
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
+
+#include "platform/main_queue.h"
 
 namespace platform {
 
@@ -21,12 +24,28 @@ struct Alert {
     friend bool operator==(const Alert&, const Alert&) = default;
 };
 
-// Shows alerts modally on the main thread; timers keep firing while one is open.
+// Shows alerts modally on the main thread; timers and posted tasks keep running while one is
+// open.
 class AlertPresenter {
 public:
     virtual ~AlertPresenter() = default;
     // Returns the index of the button chosen.
-    virtual int runModal(const Alert& alert) = 0;
+    int runModal(const Alert& alert);
+    bool isShowingAlert() const { return shown_ > 0; }
+    // Runs the work on a later turn of the main queue when no alert is up, else once the alert
+    // that is up has closed; waiting work runs in order, each piece when no alert is up. Work
+    // that other programs can start goes here, so that its alerts never open inside another.
+    void whenNoAlertIsUp(Task work);
+
+protected:
+    // Shows the alert and waits for its answer, running the main queue meanwhile.
+    virtual int present(const Alert& alert) = 0;
+
+private:
+    void runWaiting();
+
+    int shown_ = 0;
+    std::deque<Task> waiting_;
 };
 
 } // namespace platform

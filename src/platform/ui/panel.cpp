@@ -17,6 +17,10 @@ void VisualEffectView::setMaskImage(std::optional<Image> image) {
     setNeedsDisplay(true);
 }
 
+Color menuBarTextColor(const Rect& area) {
+    return facility<WindowSystem>().menuBarTextColor(area);
+}
+
 Color selectionMaterialColor() {
     return Color::srgb(0.55, 0.65, 0.82, 0.55);
 }

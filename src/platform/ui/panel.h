@@ -68,6 +68,8 @@ public:
     virtual void drawRect(const Rect& dirtyRect) { (void)dirtyRect; }
     virtual void mouseDown(const MouseEvent&) {}
     virtual void rightMouseDown(const MouseEvent&) {}
+    // The pointer came over the view's panel, which takes mouse events.
+    virtual void mouseEntered(const MouseEvent&) {}
     virtual bool acceptsFirstMouse(const MouseEvent*) const { return false; }
 
     virtual bool isAccessibilityElement() const { return false; }
@@ -142,7 +144,12 @@ class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
     virtual std::unique_ptr<PanelPeer> makePanelPeer(Panel& panel) = 0;
+    // The colour in which the menu bar under the area (screen coordinates) shows its titles.
+    virtual Color menuBarTextColor(const Rect& area) = 0;
 };
+
+// The system's WindowSystem::menuBarTextColor.
+Color menuBarTextColor(const Rect& area);
 
 // A borderless panel: a window of its own on the desktop, at a level, on the Spaces its
 // collection behaviour says. Frames are in screen coordinates.

@@ -18,7 +18,7 @@ class QVRTUpdateReminder : public platform::UpdatePresentationDelegate,
                            public std::enable_shared_from_this<QVRTUpdateReminder> {
 public:
     static constexpr std::string_view notificationIdentifier = "QVRTUpdateAvailable";
-    static constexpr std::string_view notificationBody = "Click to install it.";
+    static constexpr std::string_view notificationBody = "Click to see it and download it.";
 
     // Shows the pending update in front of the user.
     std::function<void()> showUpdateInFocus;

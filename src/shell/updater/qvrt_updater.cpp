@@ -1,6 +1,5 @@
 #include "shell/updater/qvrt_updater.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "platform/defaults/bundle.h"
@@ -17,24 +16,6 @@ enum Property { checksAutomaticallyProperty, canCheckProperty, lastCheckProperty
 struct SharedUpdater {
     std::shared_ptr<QVRTUpdater> updater;
 };
-
-// URL text that a URL parser takes: a scheme, and only the characters URLs may hold.
-bool isValidURLText(std::string_view text) {
-    if (!platform::Url::parse(text))
-        return false;
-    constexpr std::string_view excluded = "\"<>\\^`{|}";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c <= 0x20 || c >= 0x7f || excluded.contains(static_cast<char>(c)))
-            return false;
-        if (c == '%') {
-            auto isHex = [](char h) { return std::isxdigit(static_cast<unsigned char>(h)) != 0; };
-            if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2]))
-                return false;
-        }
-    }
-    return true;
-}
 
 bool hasSigningKey() {
     auto value = platform::mainBundle().objectForInfoDictionaryKey(platform::updateSigningKeyKey);
@@ -187,9 +168,9 @@ void QVRTUpdater::automaticChecksChanged(platform::Updater& updater) {
 
 std::optional<platform::Url> configuredFeedURL() {
     auto value = platform::mainBundle().objectForInfoDictionaryKey(platform::updateFeedURLKey);
-    if (!value || !value->asString() || !isValidURLText(*value->asString()))
+    if (!value || !value->asString())
         return std::nullopt;
-    return platform::Url::parse(*value->asString());
+    return platform::updateFeedURL(*value->asString());
 }
 
 const platform::text::DateFormatStyle& lastCheckedFormatStyle() {

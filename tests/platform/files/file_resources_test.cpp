@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/file_resources.h"
+#include "platform/sim/sim_desktop_entries.h"
 #include "platform/sim/sim_file_resources.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
@@ -85,6 +86,21 @@ TEST_F(FileResourcesTest, LocalizedNameIsTheFileNameAndHidesTheAppExtension) {
         auto values = platform::fileResourceValues(Url::fileURLWithPath(c.path.string()));
         ASSERT_TRUE(values) << c.path;
         EXPECT_EQ(values->localizedName, c.name) << c.path;
+    }
+}
+
+// A file chosen or dropped into the editor is titled as the file manager shows it.
+TEST_F(FileResourcesTest, ADesktopEntryIsShownByItsName) {
+    auto entry = dir.write("applications/org.xfce.mousepad.desktop", "");
+    sim().get<platform::sim::SimDesktopEntries>().shownNames[entry.string()] = "Mousepad";
+    auto unnamed = dir.write("applications/unnamed.desktop", "");
+    auto folder = dir.mkdir("Folder.desktop");
+    sim().get<platform::sim::SimDesktopEntries>().shownNames[folder.string()] = "Not a file";
+    for (auto [path, name] : std::initializer_list<std::pair<fs::path, const char*>>{
+             {entry, "Mousepad"}, {unnamed, "unnamed.desktop"}, {folder, "Folder.desktop"}}) {
+        auto values = platform::fileResourceValues(Url::fileURLWithPath(path.string()));
+        ASSERT_TRUE(values) << path;
+        EXPECT_EQ(values->localizedName, name) << path;
     }
 }
 

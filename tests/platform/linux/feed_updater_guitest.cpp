@@ -160,10 +160,14 @@ protected:
         if (!updater_) {
             FeedUpdaterOptions options;
             options.downloadFolder = [this] { return downloads.path(); };
+            options.partialDownloadFolder = [this] { return partials.path(); };
+            options.allowLoopbackHttp = true;
             options.openURL = [this](const platform::Url& url) { opened.push_back(url); };
             options.reveal = [this](const platform::Url& url) { revealed.push_back(url); };
             options.feedTimeout = 1500ms;
             options.downloadIdleTimeout = 1500ms;
+            if (adjust)
+                adjust(options);
             updater_ = std::make_unique<FeedUpdater>(delegate, delegate, options);
         }
         return *updater_;
@@ -186,44 +190,64 @@ protected:
             << headline().toStdString();
     }
 
-    std::vector<std::string> downloadedFiles() const {
+    static std::vector<std::string> filesIn(const std::filesystem::path& folder) {
         std::vector<std::string> names;
-        for (auto& entry : std::filesystem::directory_iterator(downloads.path()))
+        for (auto& entry : std::filesystem::directory_iterator(folder))
             names.push_back(entry.path().filename().string());
         std::ranges::sort(names);
         return names;
     }
+    std::vector<std::string> downloadedFiles() const { return filesIn(downloads.path()); }
 
     UpdateServer server;
     signing::KeyPair keys = signing::generateKeyPair();
     InfoKeys info{{}};
     TempDir scratch;
     TempDir downloads;
+    TempDir partials;
+    // Changes the options of the next updater made.
+    std::function<void(FeedUpdaterOptions&)> adjust;
     std::shared_ptr<Presentation> delegate = std::make_shared<Presentation>();
     std::vector<platform::Url> opened;
     std::vector<platform::Url> revealed;
     std::unique_ptr<FeedUpdater> updater_;
 };
 
-TEST(UpdateURLs, OnlyHttpsOrLoopbackHttp) {
-    const std::vector<std::pair<std::string, bool>> cases{
-        {"https://updates.example.org/feed.xml", true},
-        {"HTTPS://updates.example.org/feed.xml", true},
-        {"http://127.0.0.1:8000/feed.xml", true},
-        {"http://127.1.2.3/feed.xml", true},
-        {"http://[::1]:8000/feed.xml", true},
-        {"http://localhost/feed.xml", false},
-        {"http://updates.example.org/feed.xml", false},
-        {"http://192.0.2.1/feed.xml", false},
-        {"http://[::ffff:10.0.0.1]/feed.xml", false},
-        {"ftp://127.0.0.1/feed.xml", false},
-        {"file:///etc/passwd", false},
-        {"https:///nohost", false},
+TEST(UpdateURLs, OnlyHttpsOrWhereTestsAllowItLoopbackHttp) {
+    struct Case {
+        std::string url;
+        bool allowed;
+        bool allowedInTests;
     };
-    for (const auto& [url, allowed] : cases)
-        EXPECT_EQ(platform::linux_desktop::isAllowedUpdateURL(QUrl(QString::fromStdString(url))),
-                  allowed)
-            << url;
+    const std::vector<Case> cases{
+        {"https://updates.example.org/feed.xml", true, true},
+        {"HTTPS://updates.example.org/feed.xml", true, true},
+        {"https://127.0.0.1/feed.xml", true, true},
+        {"http://127.0.0.1:8000/feed.xml", false, true},
+        {"http://127.1.2.3/feed.xml", false, true},
+        {"http://[::1]:8000/feed.xml", false, true},
+        {"http://localhost/feed.xml", false, false},
+        {"http://updates.example.org/feed.xml", false, false},
+        {"http://192.0.2.1/feed.xml", false, false},
+        {"http://[::ffff:10.0.0.1]/feed.xml", false, false},
+        {"ftp://127.0.0.1/feed.xml", false, false},
+        {"file:///etc/passwd", false, false},
+        {"https:///nohost", false, false},
+    };
+    for (const auto& c : cases) {
+        QUrl url(QString::fromStdString(c.url));
+        EXPECT_EQ(platform::linux_desktop::isAllowedUpdateURL(url, false), c.allowed) << c.url;
+        EXPECT_EQ(platform::linux_desktop::isAllowedUpdateURL(url, true), c.allowedInTests)
+            << c.url;
+    }
+}
+
+TEST(UpdateURLs, TheShippedProgramAllowsNoPlainHttp) {
+    InfoKeys info({{"RevelaUpdateFeedURL", PlistValue::string("http://127.0.0.1:9/feed.xml")}});
+    FeedUpdater updater({}, {}, FeedUpdaterOptions{});
+    auto started = updater.start();
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error().description, "The update feed must be fetched over https.");
 }
 
 TEST(UpdateURLs, DownloadNamesAreSingleSafeComponents) {
@@ -235,6 +259,12 @@ TEST(UpdateURLs, DownloadNamesAreSingleSafeComponents) {
         {".hidden", "hidden"},
         {std::string("a\0b\nc", 5), "a-b-c"},
         {std::string(300, 'x'), std::string(200, 'x')},
+        // Cut before a character that would not fit whole.
+        {std::string(199, 'x') + "\u00e9t\u00e9.tar.gz", std::string(199, 'x')},
+        {std::string(198, 'x') + "\U0001F600.tar.gz", std::string(198, 'x')},
+        {std::string(196, 'x') + "\U0001F600.tar.gz", std::string(196, 'x') + "\U0001F600"},
+        // Bytes that are no UTF-8 lose at most three more.
+        {std::string(300, '\xa9'), std::string(197, '\xa9')},
     };
     for (const auto& [component, name] : cases)
         EXPECT_EQ(platform::linux_desktop::safeDownloadName(component), name) << component;
@@ -365,6 +395,158 @@ TEST_F(FeedUpdaterTest, AnOversizedUpdateIsNotDownloaded) {
               "The update is larger than 256 MiB, so it was not downloaded.");
     EXPECT_EQ(server.requests(), std::vector<std::string>{"/feed.xml"});
     EXPECT_TRUE(downloadedFiles().empty());
+}
+
+TEST_F(FeedUpdaterTest, AnUnverifiedDownloadStaysInTheCacheUntilItChecksOut) {
+    const std::string contents(2000, 'd');
+    offerDownload(contents);
+    server.route("/tool-0.2.tar.gz", {{"file", "tool.tar.gz"}, {"drip", {500, 0.2}}});
+    // A run that ended in the middle of a download left its part behind.
+    partials.write("tool-0.1.tar.gz.part", "stale");
+    checkAndWait();
+    window().downloadButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return filesIn(partials.path()).size() == 1 &&
+               filesIn(partials.path())[0] == "tool-0.2.tar.gz.part";
+    }));
+    EXPECT_TRUE(downloadedFiles().empty()) << "nothing unverified in the download folder";
+    ASSERT_TRUE(waitUntil([&] { return !window().closeButton()->isHidden(); }));
+    EXPECT_EQ(headline().toStdString(), "Tool 0.2 was downloaded and verified.");
+    EXPECT_EQ(downloadedFiles(), std::vector<std::string>{"tool-0.2.tar.gz"});
+    EXPECT_TRUE(filesIn(partials.path()).empty());
+
+    // A download that does not check out never reaches the download folder.
+    offerDownload(contents, signatureOf("other bytes", keys.secretKey));
+    updater().checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return window().isShowingOffer(); }));
+    downloadAndWait();
+    EXPECT_EQ(headline().toStdString(),
+              "The download's signature does not match the update's signing key, so it was "
+              "deleted.");
+    EXPECT_EQ(downloadedFiles(), std::vector<std::string>{"tool-0.2.tar.gz"});
+    EXPECT_TRUE(filesIn(partials.path()).empty());
+}
+
+TEST_F(FeedUpdaterTest, ADownloadFolderOnAnotherFileSystemGetsAWholeCopy) {
+    // /dev/shm is a memory file system, the temporary folder usually not.
+    char pattern[] = "/dev/shm/revela-partials-XXXXXX";
+    struct stat shm {
+    }, tmp{};
+    if (!mkdtemp(pattern))
+        GTEST_SKIP() << "no /dev/shm";
+    std::filesystem::path cache(pattern);
+    stat(cache.c_str(), &shm);
+    stat(downloads.path().c_str(), &tmp);
+    if (shm.st_dev == tmp.st_dev) {
+        std::filesystem::remove_all(cache);
+        GTEST_SKIP() << "one file system";
+    }
+    adjust = [&](FeedUpdaterOptions& options) {
+        options.partialDownloadFolder = [cache] { return cache; };
+    };
+    const std::string contents(70000, 'c');
+    offerDownload(contents);
+    checkAndWait();
+    downloadAndWait();
+    EXPECT_EQ(headline().toStdString(), "Tool 0.2 was downloaded and verified.");
+    EXPECT_EQ(downloadedFiles(), std::vector<std::string>{"tool-0.2.tar.gz"});
+    std::ifstream in(downloads.path() / "tool-0.2.tar.gz", std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == contents);
+    struct stat info {};
+    ASSERT_EQ(stat((downloads.path() / "tool-0.2.tar.gz").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_TRUE(filesIn(cache).empty());
+    std::filesystem::remove_all(cache);
+}
+
+TEST_F(FeedUpdaterTest, ASlowDownloadEndsAtADeadlineThatGrowsWithItsLength) {
+    // 1000 bytes at 100 bytes every 0.2 seconds: 2 seconds, never idle for long.
+    const std::string contents(1000, 's');
+    struct Case {
+        std::uint64_t bytesPerSecond;
+        std::string headline;
+    };
+    const std::vector<Case> cases{
+        {1u << 30, "The download stopped: it took longer than 1 second."},
+        {100, "Tool 0.2 was downloaded and verified."},
+    };
+    for (const auto& c : cases) {
+        adjust = [&](FeedUpdaterOptions& options) {
+            options.downloadDeadlineBase = 1s;
+            options.downloadBytesPerSecond = c.bytesPerSecond;
+        };
+        offerDownload(contents);
+        server.route("/tool-0.2.tar.gz", {{"file", "tool.tar.gz"}, {"drip", {100, 0.2}}});
+        updater_.reset();
+        checkAndWait();
+        downloadAndWait();
+        EXPECT_EQ(headline().toStdString(), c.headline) << c.bytesPerSecond;
+        EXPECT_TRUE(filesIn(partials.path()).empty()) << c.bytesPerSecond;
+    }
+    FeedUpdaterOptions defaults;
+    EXPECT_EQ(platform::linux_desktop::downloadDeadline(defaults, 256u << 20),
+              defaults.downloadDeadlineBase + std::chrono::seconds((256u << 20) / (16u << 10)));
+}
+
+TEST_F(FeedUpdaterTest, RedirectsThatCannotBeFollowedSaySo) {
+    struct Case {
+        std::string name;
+        std::string redirect; // of the feed, or of the download when it starts with "download"
+        std::string headline;
+    };
+    const std::string feedHttps = "The update feed must be fetched over https.";
+    const std::vector<Case> cases{
+        {"a loop", "/feed.xml", "The update server redirected too often."},
+        {"a chain of eleven", "/hop", "The update server redirected too often."},
+        {"to a file", "file:///etc/passwd", feedHttps},
+        {"to ftp", "ftp://127.0.0.1/feed.xml", feedHttps},
+        {"to data", "data:,feed", feedHttps},
+        {"download to a file", "download file:///etc/passwd",
+         "The update must be downloaded over https."},
+        {"download in a loop", "download /tool-0.2.tar.gz",
+         "The update server redirected too often."},
+    };
+    for (const auto& c : cases) {
+        offerDownload("bytes");
+        bool download = c.redirect.starts_with("download ");
+        auto target = download ? c.redirect.substr(9) : c.redirect;
+        auto location = target.starts_with("/") ? server.url(target) : target;
+        if (download) {
+            server.route("/tool-0.2.tar.gz", {{"redirect", location}});
+        } else {
+            server.route(
+                "/feed.xml",
+                {{"redirect", c.name == "a chain of eleven" ? server.url("/hop1") : location}});
+            for (int hop = 1; hop <= 11; ++hop)
+                server.route("/hop" + std::to_string(hop),
+                             {{"redirect", server.url("/hop" + std::to_string(hop + 1))}});
+        }
+        updater_.reset();
+        checkAndWait();
+        if (download)
+            downloadAndWait();
+        EXPECT_EQ(headline().toStdString(), c.headline) << c.name;
+    }
+    // Ten hops are followed.
+    offerDownload("bytes");
+    server.route("/feed.xml", {{"redirect", server.url("/hop1")}});
+    server.route("/hop10", {{"file", "feed.xml"}});
+    updater_.reset();
+    checkAndWait();
+    EXPECT_EQ(headline().toStdString(), "Tool 0.2 is available.");
+}
+
+TEST_F(FeedUpdaterTest, AFeedAddressThatIsNoWebAddressMustBeHttps) {
+    for (std::string address : {"file:///srv/feed.xml", "data:,feed", "mailto:updates@example.org",
+                                "ftp://127.0.0.1/feed.xml"}) {
+        useFeed(address);
+        updater_.reset();
+        auto started = updater().start();
+        ASSERT_FALSE(started) << address;
+        EXPECT_EQ(started.error().description, "The update feed must be fetched over https.")
+            << address;
+    }
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(FeedUpdaterTest, FeedsThatCannotBeRead) {

@@ -1,26 +1,53 @@
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/linux/linux_home_directory.h"
 #include "platform/linux/linux_paths.h"
 #include "support/scoped_env.h"
 
+using platform::linux_desktop::cacheFolder;
 using platform::linux_desktop::configFolder;
 using platform::linux_desktop::resourcesFolder;
 
 namespace {
 
-TEST(LinuxPaths, ConfigFolderFollowsXdgConfigHomeElseHome) {
+TEST(LinuxPaths, ConfigAndCacheFoldersFollowTheirXdgVariableElseHome) {
     ScopedEnv home("HOME", "/home/someone");
-    {
-        ScopedEnv config("XDG_CONFIG_HOME", "/tmp/config");
-        EXPECT_EQ(configFolder(), "/tmp/config/pomodeck-revela");
+    struct Case {
+        const char* variable;
+        std::function<std::filesystem::path()> folder;
+        std::string inHome;
+    };
+    const std::vector<Case> cases{
+        {"XDG_CONFIG_HOME", configFolder, "/home/someone/.config/pomodeck-revela"},
+        {"XDG_CACHE_HOME", cacheFolder, "/home/someone/.cache/pomodeck-revela"},
+    };
+    for (const auto& c : cases) {
+        {
+            ScopedEnv set(c.variable, "/tmp/base");
+            EXPECT_EQ(c.folder(), "/tmp/base/pomodeck-revela") << c.variable;
+        }
+        for (const char* ignored : {static_cast<const char*>(nullptr), "", "relative/base"}) {
+            ScopedEnv set(c.variable, ignored);
+            EXPECT_EQ(c.folder(), c.inHome) << c.variable << " " << (ignored ? ignored : "unset");
+        }
     }
-    for (const char* ignored : {static_cast<const char*>(nullptr), "", "relative/config"}) {
-        ScopedEnv config("XDG_CONFIG_HOME", ignored);
-        EXPECT_EQ(configFolder(), "/home/someone/.config/pomodeck-revela")
-            << (ignored ? ignored : "unset");
+}
+
+TEST(LinuxPaths, CacheFolderFollowsXdgCacheHomeElseHome) {
+    ScopedEnv home("HOME", "/home/someone");
+    platform::linux_desktop::LinuxHomeDirectory directory;
+    {
+        ScopedEnv cache("XDG_CACHE_HOME", "/tmp/cache");
+        EXPECT_EQ(directory.cachePath(), "/tmp/cache");
+    }
+    for (const char* ignored : {static_cast<const char*>(nullptr), "", "relative/cache"}) {
+        ScopedEnv cache("XDG_CACHE_HOME", ignored);
+        EXPECT_EQ(directory.cachePath(), "/home/someone/.cache") << (ignored ? ignored : "unset");
     }
 }
 

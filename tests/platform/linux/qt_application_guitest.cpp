@@ -47,3 +47,15 @@ TEST(QtApplicationAboutPanel, OnePanelWithNameIconAndVersion) {
     ASSERT_EQ(panels().size(), 1u) << "a closed panel shows again";
     panels().front()->close();
 }
+
+// The desktop's task list shows the program's icon for each of its windows, an alert's too.
+TEST(QtApplicationIcon, EveryWindowCarriesIt) {
+    platform::application();
+    QWidget window;
+    QMessageBox alert;
+    for (QWidget* shown : {&window, static_cast<QWidget*>(&alert)}) {
+        auto icon = shown->windowIcon();
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_FALSE(icon.pixmap(32, 32).isNull());
+    }
+}

@@ -4,8 +4,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <gmock/gmock.h>
+#include <set>
 
 #include "platform/input/event_modifiers.h"
 #include "platform/linux/qt_menu_peer.h"
@@ -434,4 +436,103 @@ TEST_F(QtMenuSystemTest, AKeptMenuMakesRoomForABadgeThatComes) {
     EXPECT_LT(widths[2], widths[1]);
     EXPECT_GT(widths[2], widths[0]);
     EXPECT_EQ(widths[3], widths[0]);
+}
+
+// A menu taller than the screen scrolls in one column, the top menu as a folder's submenu, as
+// menus do on this desktop: not columns across the screen.
+TEST_F(QtMenuSystemTest, AMenuTallerThanTheScreenScrollsInOneColumn) {
+    auto* system = dynamic_cast<QtMenuSystem*>(&System::current().get<MenuSystem>());
+    ASSERT_TRUE(system);
+    constexpr int rows = 400;
+    auto folder = row("Folder");
+    auto submenu = Menu::make("Folder");
+    auto subDelegate = std::make_shared<JournalDelegate>(journal, "sub");
+    subDelegate->fill = [this](Menu& menu) {
+        menu.removeAllItems();
+        for (int i = 0; i < rows; ++i)
+            menu.addItem(row("Entry " + std::to_string(i)));
+    };
+    submenu->setDelegate(subDelegate);
+    submenu->addItem(MenuRow::make("Loading…"));
+    folder->setSubmenu(submenu);
+    top->addItem(folder);
+    for (int i = 0; i < rows; ++i)
+        top->addItem(row("Row " + std::to_string(i)));
+    struct Shape {
+        int columns = 0;
+        int height = 0;
+    };
+    auto shapeOf = [](QMenu* menu) {
+        std::set<int> lefts;
+        for (auto* action : menu->actions())
+            lefts.insert(menu->actionGeometry(action).left());
+        return Shape{static_cast<int>(lefts.size()), menu->height()};
+    };
+    Shape shownTop, shownSub;
+    int screenHeight = 0;
+    QTimer::singleShot(50, [&] {
+        auto* menu = system->openSession()->topMenu();
+        screenHeight = menu->screen()->availableGeometry().height();
+        shownTop = shapeOf(menu);
+        auto* sub = menu->actions()[0]->menu();
+        sub->popup(QPoint(40, 0));
+        settle();
+        shownSub = shapeOf(sub);
+        sub->hide();
+        menu->hide();
+    });
+    top->popUp({20, 300});
+    ASSERT_GT(screenHeight, 0);
+    for (auto& shape : {shownTop, shownSub}) {
+        EXPECT_EQ(shape.columns, 1);
+        EXPECT_LE(shape.height, screenHeight);
+    }
+}
+
+// A menu prepared for its pop-up has its QMenu filled, laid out and given its window then; the
+// pop-up that follows with the same rows changes nothing in it, and shows a row changed since.
+TEST_F(QtMenuSystemTest, APreparedMenuShowsWithoutChangesToItsQMenu) {
+    auto* system = dynamic_cast<QtMenuSystem*>(&System::current().get<MenuSystem>());
+    ASSERT_TRUE(system);
+    constexpr int rows = 30;
+    for (int i = 0; i < rows; ++i)
+        top->addItem(row("Row " + std::to_string(i)));
+    top->prepareForPopUp();
+    EXPECT_TRUE(journal.lines.empty()) << "the delegate is not asked";
+    struct Seen {
+        bool hadWindow = false;
+        int changes = -1;
+        std::vector<std::string> texts;
+    };
+    auto popUp = [&] {
+        Seen seen;
+        QTimer::singleShot(50, [&] {
+            auto* menu = system->openSession()->topMenu();
+            seen.texts = texts(menu);
+            menu->hide();
+        });
+        ActionChanges changes;
+        // The kept QMenu is the one the pop-up shows: watch every QMenu made so far.
+        auto menus = QApplication::topLevelWidgets();
+        for (auto* widget : menus)
+            if (auto* menu = qobject_cast<QMenu*>(widget)) {
+                seen.hadWindow = seen.hadWindow || menu->testAttribute(Qt::WA_WState_Created);
+                menu->installEventFilter(&changes);
+            }
+        top->popUp({20, 300});
+        for (auto* widget : menus)
+            widget->removeEventFilter(&changes);
+        seen.changes = changes.count;
+        return seen;
+    };
+    auto first = popUp();
+    EXPECT_TRUE(first.hadWindow);
+    EXPECT_EQ(first.changes, 0);
+    ASSERT_EQ(first.texts.size(), std::size_t{rows});
+
+    top->prepareForPopUp();
+    top->itemAtIndex(3)->setTitle("Renamed");
+    auto second = popUp();
+    EXPECT_EQ(second.texts[3], "Renamed");
+    EXPECT_EQ(second.changes, 1);
 }

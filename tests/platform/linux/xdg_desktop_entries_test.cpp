@@ -174,3 +174,29 @@ TEST_F(XdgDesktopEntriesTest, TheTextEditorsWindowAndRecordsMatchItsOwnEntry) {
 }
 
 } // namespace
+
+TEST_F(XdgDesktopEntriesTest, AnEntryFileAnywhereIsShownByItsNameInTheUsersLanguage) {
+    struct Case {
+        std::string body;
+        std::optional<std::string> name;
+    };
+    for (const auto& c : std::vector<Case>{
+             {application("Text Editor", "editor", "Name[de]=Texteditor\n"), "Texteditor"},
+             {application("Viewer", "not-installed"), "Viewer"},
+             {"[Desktop Entry]\nType=Link\nName=Project Site\nURL=https://example.com\n",
+              "Project Site"},
+             {"[Desktop Entry]\nType=Application\nExec=editor\n", std::nullopt},
+             {"[Desktop Entry]\nName=\n", std::nullopt},
+             {"not a key file", std::nullopt},
+             {"[Desktop Entry]\nName=Bad \xff byte\n", std::nullopt},
+         }) {
+        TempDir folder;
+        auto file = folder.write("Items/org.example.Thing.desktop", c.body);
+        EXPECT_EQ(XdgDesktopEntries().shownName(file.string()), c.name) << c.body;
+        std::filesystem::create_symlink(file, folder.path() / "Link.desktop");
+        EXPECT_EQ(XdgDesktopEntries().shownName((folder.path() / "Link.desktop").string()), c.name)
+            << c.body;
+    }
+    EXPECT_EQ(XdgDesktopEntries().shownName((root_.path() / "missing.desktop").string()),
+              std::nullopt);
+}

@@ -29,7 +29,7 @@ protected:
         return sim().get<platform::sim::SimApplication>();
     }
     NotificationRequest reminderRequest() const {
-        return {"QVRTUpdateAvailable", {"Tool 2.1 is available", "Click to install it.", true}};
+        return {"QVRTUpdateAvailable", {"Tool 2.1 is available", "Click to see it and download it.", true}};
     }
 
     InfoKeys info{{{"CFBundleDisplayName", PlistValue::string("Tool")}}};

@@ -262,7 +262,7 @@ TEST_F(QVRTUpdaterTest, TheQuietReminderRoadEndToEnd) {
     InfoKeys info({{"CFBundleDisplayName", PlistValue::string("Tool")}});
     const platform::UpdateItem update{"2.1", "2.1.0"};
     const platform::NotificationRequest reminderRequest{
-        "QVRTUpdateAvailable", {"Tool 2.1 is available", "Click to install it.", true}};
+        "QVRTUpdateAvailable", {"Tool 2.1 is available", "Click to see it and download it.", true}};
     framework().initialAutomaticChecks = true;
     auto& wrapper = QVRTUpdater::shared();
     wrapper.start();

@@ -156,6 +156,27 @@ DesktopEntryReading readDesktopEntry(std::string_view data, const DesktopEntryFi
     return reading;
 }
 
+std::optional<std::string> readDesktopEntryName(std::string_view data) {
+    if (!g_utf8_validate(data.data(), static_cast<gssize>(data.size()), nullptr))
+        return std::nullopt;
+    GKeyFile* keys = g_key_file_new();
+    std::optional<std::string> name;
+    if (g_key_file_load_from_data(keys, data.data(), data.size(), G_KEY_FILE_NONE, nullptr)) {
+        gchar* text = g_key_file_get_locale_string(keys, G_KEY_FILE_DESKTOP_GROUP,
+                                                   G_KEY_FILE_DESKTOP_KEY_NAME, nullptr, nullptr);
+        if (text && *text)
+            name = text;
+        g_free(text);
+    }
+    g_key_file_unref(keys);
+    return name;
+}
+
+std::optional<std::string> XdgDesktopEntries::shownName(const std::string& path) {
+    auto data = readSmallRegularFile(path, maximumDesktopEntrySize);
+    return data ? readDesktopEntryName(*data) : std::nullopt;
+}
+
 std::vector<DesktopEntry> XdgDesktopEntries::entries() {
     auto files = desktopEntryFiles(xdgDataFolders());
     std::lock_guard lock(mutex_);

@@ -47,6 +47,10 @@ struct DesktopEntryReading {
 // anything.
 DesktopEntryReading readDesktopEntry(std::string_view data, const DesktopEntryFile& file);
 
+// The Name of an entry in the user's language, from its bytes, whatever its type; none when it
+// has none or the bytes are no entry.
+std::optional<std::string> readDesktopEntryName(std::string_view data);
+
 // An executable as the matching rule compares them: found on PATH when it is a bare name, with
 // links resolved; the text as it is when it cannot be found.
 std::string resolveProgram(const std::string& program);
@@ -56,6 +60,7 @@ std::string resolveProgram(const std::string& program);
 class XdgDesktopEntries : public DesktopEntries {
 public:
     std::vector<DesktopEntry> entries() override;
+    std::optional<std::string> shownName(const std::string& path) override;
 
 private:
     struct Cached {

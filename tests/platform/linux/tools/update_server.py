@@ -10,11 +10,13 @@ then serves GET requests from FOLDER/routes.json, read again at each request:
      "/moved": {"redirect": "http://192.0.2.1/feed.xml"},
      "/quiet": {"silent": true},
      "/big.bin": {"file": "big.bin", "length": null, "extra": 3},
-     "/lying": {"file": "a.bin", "length": 99}}
+     "/lying": {"file": "a.bin", "length": 99},
+     "/slow.bin": {"file": "slow.bin", "drip": [20, 0.2]}}
 
 "length" is the Content-Length header sent (the file's size when absent; none, with the
 connection closed after the body, when null); "extra" appends that many bytes to the body;
-"status" sets the status code. Other paths get 404. Each request path is appended to
+"status" sets the status code; "drip": [BYTES, SECONDS] sends the body BYTES at a time with a
+pause of SECONDS before each. Other paths get 404. Each request path is appended to
 FOLDER/requests.log.
 """
 import http.server
@@ -68,8 +70,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.send_header("Content-Length", str(length))
         self.end_headers()
+        chunk, pause = route.get("drip", [len(body) or 1, 0])
         try:
-            self.wfile.write(body)
+            for start in range(0, len(body), chunk):
+                if pause and self.server.stopping.wait(pause):
+                    return
+                self.wfile.write(body[start:start + chunk])
+                self.wfile.flush()
         except (BrokenPipeError, ConnectionResetError):
             pass
 
