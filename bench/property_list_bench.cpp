@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/plist/binary_property_list_encoder.h"
 #include "platform/plist/property_list.h"
 
 using platform::PlistValue;
@@ -84,6 +85,56 @@ void readXml(benchmark::State& state) {
         benchmark::DoNotOptimize(platform::readPropertyList(xml));
 }
 BENCHMARK(readXml)->Unit(benchmark::kMillisecond);
+
+// A dictionary whose keys a file holds in reverse order, the worst order for building a sorted
+// dictionary entry by entry: the cost a key should stay flat from 1,000 to 1,000,000 keys.
+std::string reverseKey(std::int64_t i, std::int64_t count) {
+    char key[24];
+    std::snprintf(key, sizeof key, "k%09lld", static_cast<long long>(count - i));
+    return key;
+}
+
+void perKey(benchmark::State& state) {
+    state.counters["per_key"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+
+void readBinaryReverseKeys(benchmark::State& state) {
+    const std::int64_t count = state.range(0);
+    platform::BinaryPropertyListEncoder encoder;
+    std::vector<std::pair<platform::BinaryPropertyListEncoder::Ref,
+                          platform::BinaryPropertyListEncoder::Ref>>
+        entries;
+    for (std::int64_t i = 0; i < count; ++i)
+        entries.emplace_back(encoder.string(reverseKey(i, count)), encoder.integer(i));
+    const auto bytes = *encoder.finish(encoder.dictionary(entries));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::readPropertyList(bytes));
+    perKey(state);
+}
+BENCHMARK(readBinaryReverseKeys)
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+
+void readXmlReverseKeys(benchmark::State& state) {
+    const std::int64_t count = state.range(0);
+    std::string xml = "<plist><dict>";
+    for (std::int64_t i = 0; i < count; ++i)
+        xml +=
+            "<key>" + reverseKey(i, count) + "</key><integer>" + std::to_string(i) + "</integer>";
+    xml += "</dict></plist>";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::readPropertyList(xml));
+    perKey(state);
+}
+BENCHMARK(readXmlReverseKeys)
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
