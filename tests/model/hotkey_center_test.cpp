@@ -326,3 +326,32 @@ TEST(FilePathOrder, ComparesPathsAsCodePoints) {
     EXPECT_TRUE(less(Url::fileURLWithPath("/e"), Url::fileURLWithPath("/\u00e9")));
     EXPECT_FALSE(less(Url::fileURLWithPath("/b"), Url::fileURLWithPath("/b")));
 }
+
+TEST(FilePathOrder, ComparesFromTheFirstDifferenceAsTheWholePathsDecode) {
+    auto url = [](std::string_view text) { return *Url::parse(text); };
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    for (auto c : std::initializer_list<Case>{
+             // The difference splits an escape: "%" stands for itself before a non-digit.
+             {"file:///x/%g", "file:///x/%41"},
+             {"file:///x/%4g", "file:///x/%41"},
+             {"file:///x/%41", "file:///x/%4A"},
+             {"file:///x/%7", "file:///x/%7E"},
+             // The same path written two ways: by the URL text.
+             {"file:///x/%41", "file:///x/A"},
+             // A shared start that is not ASCII, differences that are.
+             {"file:///caf%C3%A9/B", "file:///caf%C3%A9/a"},
+             {"file:///caf%C3%A9/a", "file:///caf%C3%A9/a%20b"},
+             // A difference that is not ASCII is normalised with what stands before it.
+             {"file:///x/Cafe", "file:///x/Cafe%CC%81"},
+             {"file:///x/Cafe%CC%81", "file:///x/Caf%C3%A9"},
+             {"file:///x/Caf%C3%A9", "file:///x/Caf%C3%A9s"},
+             {"file:///x/Cafe%CC%81", "file:///x/Caf%C3%A9s"},
+         }) {
+        model::FilePathOrder less;
+        EXPECT_TRUE(less(url(c.before), url(c.after))) << c.before << " < " << c.after;
+        EXPECT_FALSE(less(url(c.after), url(c.before))) << c.after << " < " << c.before;
+    }
+}
