@@ -52,7 +52,8 @@ TEST(Text, WhiteSpace) {
     EXPECT_EQ(text::trimSpacesAndTabs(" \t a b\t "), "a b");
     EXPECT_EQ(text::trimSpacesAndTabs("\n a \r"), "\n a \r");
     EXPECT_EQ(text::trimSpacesAndTabs(" \t "), "");
-    EXPECT_EQ(text::trimSpacesAndTabs("\xE2\x80\x83" "a" "\xC2\xA0"), "a"); // em and no-break space
+    std::string emSpace = "\xE2\x80\x83", noBreakSpace = "\xC2\xA0";
+    EXPECT_EQ(text::trimSpacesAndTabs(emSpace + "a" + noBreakSpace), "a");
 }
 
 TEST(Text, InvalidUtf8DecodesLossily) {
