@@ -100,13 +100,13 @@ FileHotkeyMap FileHotkeys::flattenFileHotkeys() const {
 }
 
 FileHotkeyMap fileHotkeySpecs(const std::vector<DynamicEntry>& entries) {
-    FileHotkeyMap shortcuts;
+    std::vector<std::pair<platform::Url, model::KeyEquivalentSpec>> shortcuts;
     for (const auto& entry : entries) {
         if (entry.isSeparator || !entry.hotkey || !entry.fileURL)
             continue;
-        shortcuts.insert_or_assign(*entry.fileURL, *entry.hotkey);
+        shortcuts.emplace_back(*entry.fileURL, *entry.hotkey);
     }
-    return shortcuts;
+    return model::makeFileHotkeyMap(std::move(shortcuts));
 }
 
 void folderItemURLs(const std::vector<MenuItem>& items, std::vector<platform::Url>& urls) {

@@ -116,7 +116,7 @@ std::vector<DynamicEntry> listFolder(const platform::Url& folder, bool showHidde
     if (!aliasesAnywhere)
         options.mayBeAliasFile = mayCarryShortcut;
     auto listed = platform::forEachInDirectory(
-        platform::fileSystemPath(folder), options, [&](platform::ListedFile&& file) {
+        platform::fileSystemPath(folder), options, [&](platform::ListedFile& file) {
             auto name = file.values.localizedName && *file.values.localizedName
                             ? std::move(**file.values.localizedName)
                             : platform::text::lossyUtf8(file.name);

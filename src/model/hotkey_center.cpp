@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 
 #include "model/hashing.h"
 #include "model/keyboard_layout.h"
@@ -117,6 +118,42 @@ bool FilePathOrder::operator()(const platform::Url& a, const platform::Url& b) c
     if (int order = compareDecoded(restA, restB))
         return order < 0;
     return a.string() < b.string();
+}
+
+FileHotkeyMap makeFileHotkeyMap(std::vector<std::pair<platform::Url, KeyEquivalentSpec>> pairs) {
+    // File paths that decode to ASCII without a NUL are in the order of their decoded bytes, then
+    // of the URL text: one key each, made once, sorts them.
+    std::vector<std::string> keys;
+    keys.reserve(pairs.size());
+    for (const auto& [url, keySpec] : pairs) {
+        auto encoded = withoutFinalSlash(platform::encodedFilePath(url));
+        if (!url.isFileURL() || !decodesToAscii(encoded))
+            break;
+        auto key = platform::percentDecodedBytes(encoded);
+        if (key.find('\0') != std::string::npos)
+            break;
+        key += '\0';
+        key += url.string();
+        keys.push_back(std::move(key));
+    }
+    FileHotkeyMap map;
+    if (keys.size() < pairs.size()) {
+        for (auto& [url, keySpec] : pairs)
+            map.insert_or_assign(std::move(url), std::move(keySpec));
+        return map;
+    }
+    std::vector<std::size_t> order(pairs.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        // Of the pairs for one file, the last one counts.
+        if (i + 1 < order.size() && keys[order[i]] == keys[order[i + 1]])
+            continue;
+        auto& [url, keySpec] = pairs[order[i]];
+        map.emplace_hint(map.end(), std::move(url), std::move(keySpec));
+    }
+    return map;
 }
 
 std::size_t HotkeyCenter::Target::hash() const {

@@ -355,3 +355,31 @@ TEST(FilePathOrder, ComparesFromTheFirstDifferenceAsTheWholePathsDecode) {
         EXPECT_FALSE(less(url(c.after), url(c.before))) << c.after << " < " << c.before;
     }
 }
+
+TEST(FileHotkeyMap, MadeFromPairsAsInsertingThemOneByOneWould) {
+    auto url = [](std::string_view text) { return *Url::parse(text); };
+    using Pairs = std::vector<std::pair<Url, KeyEquivalentSpec>>;
+    auto ascii = Pairs{{Url::fileURLWithPath("/x/b"), key("1")},
+                       {Url::fileURLWithPath("/x/a b"), key("2")},
+                       {Url::fileURLWithPath("/x/B"), key("3")},
+                       {Url::fileURLWithPath("/x/a", true), key("4")},
+                       {Url::fileURLWithPath("/x/a"), key("5")},
+                       {url("file:///x/%41"), key("6")},
+                       {Url::fileURLWithPath("/x/A"), key("7")},
+                       {Url::fileURLWithPath("/x/b"), key("8")}, // replaces the first
+                       {Url::fileURLWithPath("/x/a!"), key("9")}};
+    auto withOthers = ascii;
+    withOthers.push_back({Url::fileURLWithPath("/x/caf\xC3\xA9"), key("A")});
+    auto withNul = ascii;
+    withNul.push_back({url("file:///x/a%00b"), key("B")});
+    auto withWeb = ascii;
+    withWeb.push_back({url("https://x/a"), key("C")});
+    for (const auto& pairs : {ascii, withOthers, withNul, withWeb, Pairs{}}) {
+        model::FileHotkeyMap oneByOne;
+        for (const auto& [file, keySpec] : pairs)
+            oneByOne.insert_or_assign(file, keySpec);
+        auto made = model::makeFileHotkeyMap(pairs);
+        EXPECT_EQ(made, oneByOne) << pairs.size();
+    }
+    EXPECT_EQ(model::makeFileHotkeyMap(ascii).at(Url::fileURLWithPath("/x/b")), key("8"));
+}

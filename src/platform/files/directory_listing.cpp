@@ -173,7 +173,7 @@ bool hasPackageExtension(std::string_view name) {
 
 std::expected<void, Failure> forEachInDirectory(const std::string& folderPath,
                                                 const ListingOptions& options,
-                                                const std::function<void(ListedFile&&)>& visit) {
+                                                const std::function<void(ListedFile&)>& visit) {
     int folderFd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return std::unexpected(Failure::posix(errno, folderPath));
@@ -188,6 +188,8 @@ std::expected<void, Failure> forEachInDirectory(const std::string& folderPath,
     if (!prefix.ends_with('/'))
         prefix += '/';
 
+    // One file written over for every entry, so that its texts keep their room.
+    ListedFile file;
     errno = 0;
     while (dirent* item = options.readEntry(dir.get())) {
         std::string_view name = item->d_name;
@@ -197,9 +199,9 @@ std::expected<void, Failure> forEachInDirectory(const std::string& folderPath,
             name.starts_with('.') || (!hidden.empty() && hidden.contains(std::string(name)));
         if (isHidden && options.skipsHiddenFiles)
             continue;
-        ListedFile file;
-        file.name = name;
-        file.path = prefix + file.name;
+        file.name.assign(name);
+        file.path.assign(prefix).append(name);
+        file.values = {};
         file.values.isHidden = std::optional(isHidden);
         bool readsAlias = !options.mayBeAliasFile || options.mayBeAliasFile(name);
         // The entry's type spares a status call for folders, links and the regular files that
@@ -219,7 +221,7 @@ std::expected<void, Failure> forEachInDirectory(const std::string& folderPath,
         file.values.localizedName = std::optional(
             shownName(name, endsWithAppExtension(name) &&
                                 shownAsDirectory(file.values, folderFd, item->d_name)));
-        visit(std::move(file));
+        visit(file);
         errno = 0;
     }
     if (errno != 0)
@@ -231,7 +233,7 @@ std::expected<std::vector<ListedFile>, Failure> contentsOfDirectory(const std::s
                                                                     const ListingOptions& options) {
     std::vector<ListedFile> files;
     auto listed = forEachInDirectory(folderPath, options,
-                                     [&](ListedFile&& file) { files.push_back(std::move(file)); });
+                                     [&](ListedFile& file) { files.push_back(std::move(file)); });
     if (!listed)
         return std::unexpected(listed.error());
     return files;

@@ -59,10 +59,11 @@ std::expected<std::vector<ListedFile>, Failure> contentsOfDirectory(const std::s
                                                                     const ListingOptions& options);
 std::expected<std::vector<ListedFile>, Failure> contentsOfDirectory(const std::string& folderPath,
                                                                     bool skipsHiddenFiles);
-// The same, one file at a time, so that a large folder is never held whole.
+// The same, one file at a time, so that a large folder is never held whole. The visitor may take
+// what it wants of the file: the next one is written over it.
 std::expected<void, Failure> forEachInDirectory(const std::string& folderPath,
                                                 const ListingOptions& options,
-                                                const std::function<void(ListedFile&&)>& visit);
+                                                const std::function<void(ListedFile&)>& visit);
 
 // The resource values of one file.
 EntryResourceValues entryResourceValues(const std::string& path);
