@@ -1,9 +1,10 @@
-// Gives the real program a menu of 500 rows for the benchmarks: writes files of many types into
-// the folder it is given, stores a top-level menu of them (with a few commands between) in the
-// program's settings under $XDG_CONFIG_HOME, turns the status item and both overlay settings
-// on, and prints the 500 titles the menu shows, one a line.
+// Gives the real program a menu of 500 rows (or as many as asked) for the benchmarks: writes files
+// of many types into the folder it is given, stores a top-level menu of them (with a few commands
+// between) in the program's settings under $XDG_CONFIG_HOME, turns the status item and both overlay
+// settings on, and prints the 500 titles the menu shows, one a line.
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,9 +25,7 @@ using model::MenuItemKind;
 
 namespace {
 
-constexpr int rowCount = 500;
-
-std::vector<MenuItem> makeItems(const fs::path& folder) {
+std::vector<MenuItem> makeItems(const fs::path& folder, int rowCount) {
     static const char* extensions[] = {".txt", ".pdf", ".png", ".odt", ".sh", ".html",
                                        ".mp3", ".zip", ".csv", ".jpg", ".c"};
     static const MenuItemKind::Case commands[] = {MenuItemKind::sleep, MenuItemKind::restart,
@@ -56,10 +55,11 @@ std::vector<MenuItem> makeItems(const fs::path& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s FOLDER [ROWS]\n", argv[0]);
         return 2;
     }
+    int rowCount = argc == 3 ? std::atoi(argv[2]) : 500;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     fs::path folder = fs::absolute(argv[1]);
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
         preferences.setDrawsRainbowAppleLogo(true);
         model::MenuStore store(platform::facility<platform::UserDefaults>(),
                                model::HotkeyCenter::shared());
-        store.commitItems(makeItems(folder));
+        store.commitItems(makeItems(folder, rowCount));
         int printed = 0;
         for (const auto& item : store.items())
             if (auto row = menu::makeMenuItem(item, false)) {

@@ -194,7 +194,7 @@ void HotkeyCenter::reload() {
         if (taken.insert(text).second)
             registerShortcut(shortcut, target);
         else
-            conflicts_.insert(Conflict{target, text, Conflict::Reason::taken});
+            addConflict(Conflict{target, text, Conflict::Reason::taken});
     }
 }
 
@@ -202,20 +202,32 @@ void HotkeyCenter::unregisterAll() {
     for (const auto& [id, registration] : registrations_)
         platform::hotKeys().unregisterHotKey(registration.ref);
     registrations_.clear();
+    conflictsByTarget_.clear();
     conflicts_.clear();
+}
+
+void HotkeyCenter::addConflict(Conflict conflict) {
+    auto [it, inserted] = conflicts_.insert(std::move(conflict));
+    if (inserted)
+        conflictsByTarget_.try_emplace(it->target, &*it);
+}
+
+const HotkeyCenter::Conflict* HotkeyCenter::conflictOf(const Target& target) const {
+    auto found = conflictsByTarget_.find(target);
+    return found == conflictsByTarget_.end() ? nullptr : found->second;
 }
 
 void HotkeyCenter::registerShortcut(const KeyEquivalentSpec& shortcut, const Target& target) {
     auto keyCode = keyCodeOf(shortcut.trigger);
     if (!keyCode) {
         // Listed, so the editor does not show a shortcut that can never fire as working.
-        conflicts_.insert(Conflict{target, shortcut.description(), Conflict::Reason::noKey});
+        addConflict(Conflict{target, shortcut.description(), Conflict::Reason::noKey});
         return;
     }
     auto ref = platform::hotKeys().registerHotKey(*keyCode, hotKeyModifiers(shortcut),
                                                   platform::HotKeyID{signature, nextHotKeyID_});
     if (!ref) {
-        conflicts_.insert(Conflict{target, shortcut.description(), Conflict::Reason::refused});
+        addConflict(Conflict{target, shortcut.description(), Conflict::Reason::refused});
         return;
     }
     registrations_.emplace(nextHotKeyID_, Registration{*ref, target});
@@ -231,7 +243,7 @@ void HotkeyCenter::registerMenuItemShortcuts(const std::vector<MenuItem>& items,
             if (taken.insert(text).second)
                 registerShortcut(*item.keyEquivalent, target);
             else
-                conflicts_.insert(Conflict{target, text, Conflict::Reason::taken});
+                addConflict(Conflict{target, text, Conflict::Reason::taken});
         }
         registerMenuItemShortcuts(item.children, taken);
     }

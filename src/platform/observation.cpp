@@ -1,6 +1,8 @@
 #include "platform/observation.h"
 
+#include <limits>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -13,9 +15,13 @@ namespace {
 struct Tracker {
     std::function<void()> onChange;
     bool fired = false;
+    // The properties recorded, by registrar: a property read many times is recorded once.
+    std::set<std::pair<const void*, int>> recorded;
 };
 
 thread_local std::shared_ptr<Tracker> currentTracker;
+// Recorded with a registrar that keeps the tracker alive, beside the properties.
+constexpr int armedMark = std::numeric_limits<int>::min();
 
 } // namespace
 
@@ -31,7 +37,14 @@ ObservationRegistrar::~ObservationRegistrar() = default;
 void ObservationRegistrar::access(int property) const {
     if (!currentTracker)
         return;
-    // Trackers that fired through another registrar linger here; sweep them now and then.
+    auto& recorded = currentTracker->recorded;
+    if (!recorded.emplace(state_.get(), property).second)
+        return;
+    state_->trackers[property].push_back(currentTracker);
+    if (!recorded.emplace(state_.get(), armedMark).second)
+        return;
+    // Trackers that fired through another registrar, or were given up, linger here; sweep them
+    // now and then.
     if (state_->armed.size() >= 64 && state_->armed.size() % 64 == 0) {
         std::erase_if(state_->armed, [](const std::shared_ptr<Tracker>& t) { return t->fired; });
         for (auto& [key, list] : state_->trackers)
@@ -40,7 +53,6 @@ void ObservationRegistrar::access(int property) const {
                 return !tracker || tracker->fired;
             });
     }
-    state_->trackers[property].push_back(currentTracker);
     state_->armed.push_back(currentTracker);
 }
 
@@ -61,12 +73,32 @@ void ObservationRegistrar::changed(int property) {
         tracker->onChange();
 }
 
-void withObservationTracking(const std::function<void()>& apply, std::function<void()> onChange) {
+namespace {
+std::shared_ptr<Tracker> track(const std::function<void()>& apply, std::function<void()> onChange) {
     auto tracker = std::make_shared<Tracker>();
     tracker->onChange = std::move(onChange);
     auto outer = std::exchange(currentTracker, tracker);
     apply();
     currentTracker = std::move(outer);
+    tracker->recorded.clear();
+    return tracker;
+}
+} // namespace
+
+void withObservationTracking(const std::function<void()>& apply, std::function<void()> onChange) {
+    track(apply, std::move(onChange));
+}
+
+std::shared_ptr<void> trackChanges(const std::function<void()>& apply,
+                                   std::function<void()> onChange) {
+    std::weak_ptr<Tracker> tracker = track(apply, std::move(onChange));
+    // Given up, the tracker counts as fired: it never calls, and the registrars sweep it away.
+    return std::shared_ptr<void>(nullptr, [tracker](void*) {
+        if (auto given = tracker.lock()) {
+            given->fired = true;
+            given->onChange = nullptr;
+        }
+    });
 }
 
 namespace {

@@ -26,6 +26,10 @@ private:
 // Runs apply, recording the observable properties it reads. The first later change of any of
 // them calls onChange, once; the tracking is then over until armed again.
 void withObservationTracking(const std::function<void()>& apply, std::function<void()> onChange);
+// The same, for as long as the returned handle is held: once it is destroyed onChange is never
+// called.
+[[nodiscard]] std::shared_ptr<void> trackChanges(const std::function<void()>& apply,
+                                                 std::function<void()> onChange);
 
 // The usual way to follow observable values: read() runs now inside tracking; after any change
 // a main-queue task arms the tracking again by running read(), then runs act(), so act() sees

@@ -119,6 +119,10 @@ bool AppleMenuOverlayController::rebuildOverlays() {
             auto self = weak.lock();
             return self ? self->menuBarAppearance() : std::nullopt;
         };
+        window->pointerEntered = [weak] {
+            if (auto self = weak.lock())
+                self->prepareMenu();
+        };
         window->orderFrontRegardless();
         kept.push_back(window);
     }

@@ -29,6 +29,8 @@ public:
 
     const ShowMenu showMenu;
     const MenuBarAppearance menuBarAppearance;
+    // The pointer came over a logo box: its menu may be made ready now.
+    std::function<void()> prepareMenu = [] {};
     std::vector<std::shared_ptr<AppleMenuOverlayWindow>> windows;
     std::vector<std::shared_ptr<platform::NotificationCenter::Observation>> observations;
     std::shared_ptr<void> pointerMonitor;

@@ -56,6 +56,11 @@ bool AppleMenuOverlayView::accessibilityPerformPress() {
     return true;
 }
 
+void AppleMenuOverlayView::mouseEntered(const platform::MouseEvent&) {
+    auto run = entered;
+    run();
+}
+
 void AppleMenuOverlayView::invokeAction() {
     // The press may replace the action or drop the view's panel; run a copy.
     auto run = action;
@@ -83,6 +88,12 @@ void AppleMenuOverlayWindow::setUp() {
     view->action = [weak] {
         if (auto window = weak.lock())
             window->handlePress();
+    };
+    view->entered = [weak] {
+        if (auto window = weak.lock()) {
+            auto run = window->pointerEntered;
+            run();
+        }
     };
     setContentView(view);
     bool replaces = model::Preferences::shared().replacesAppleMenu();

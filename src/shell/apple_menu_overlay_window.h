@@ -22,6 +22,7 @@ public:
     explicit AppleMenuOverlayView(platform::Rect frame) : View(frame) {}
 
     std::function<void()> action = [] {};
+    std::function<void()> entered = [] {};
     // True exactly when the panel takes clicks.
     bool isInteractive = true;
 
@@ -29,6 +30,7 @@ public:
     void drawOverlay();
     void mouseDown(const platform::MouseEvent&) override { invokeAction(); }
     void rightMouseDown(const platform::MouseEvent&) override { invokeAction(); }
+    void mouseEntered(const platform::MouseEvent&) override;
     bool acceptsFirstMouse(const platform::MouseEvent*) const override { return true; }
     bool isAccessibilityElement() const override { return isInteractive; }
     std::string accessibilityRole() const override;
@@ -47,6 +49,8 @@ public:
 
     const Action action;
     AppearanceCallback menuBarAppearance = [] { return std::optional<platform::Appearance>(); };
+    // The pointer came over the panel while it takes clicks.
+    std::function<void()> pointerEntered = [] {};
     // Present only while a press is being handled.
     std::shared_ptr<AppleMenuHighlightWindow> highlight;
 

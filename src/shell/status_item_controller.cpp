@@ -9,6 +9,7 @@
 #include "model/keyboard_layout.h"
 #include "model/menu_store.h"
 #include "model/preferences.h"
+#include "platform/clock.h"
 #include "platform/desktop/workspace.h"
 #include "platform/files/volumes.h"
 #include "platform/input/event_modifiers.h"
@@ -26,6 +27,18 @@ namespace shell {
 namespace modifier = platform::event_modifier;
 using model::HotkeyCenter;
 using model::Preferences;
+
+namespace {
+// The keys that change what a build makes.
+constexpr std::uint64_t buildModifiers = modifier::command | modifier::option;
+} // namespace
+
+struct StatusItemController::Prebuilt {
+    platform::SteadyTime builtAt;
+    std::uint64_t heldModifiers = 0;
+    bool changed = false;
+    std::shared_ptr<void> tracking;
+};
 
 StatusItemController::StatusItemController(model::MenuStore& store)
     : store(store), menu(platform::Menu::make("Pomodeck Revela")),
@@ -54,6 +67,10 @@ void StatusItemController::start() {
                 return self->statusItemAppearance();
             return std::nullopt;
         });
+    appleMenuOverlay->prepareMenu = [weak] {
+        if (auto self = weak.lock())
+            self->prebuildOverlayMenu();
+    };
     trackShowsStatusItem();
     trackHotkeyPrescanDepth();
     // A file shortcut of a volume that went would keep its key from every other program.
@@ -97,7 +114,42 @@ void StatusItemController::performHotkey(const HotkeyCenter::Target& target,
 }
 
 void StatusItemController::menuNeedsUpdate(platform::Menu& opening) {
+    if (&opening == overlayMenu.get() && takePrebuilt())
+        return;
     rebuildMenu(opening);
+}
+
+bool StatusItemController::prebuiltIsCurrent(std::uint64_t heldModifiers) const {
+    return prebuilt && !prebuilt->changed &&
+           platform::steadyNow() - prebuilt->builtAt <= prebuiltMenuLife &&
+           (heldModifiers & buildModifiers) == prebuilt->heldModifiers;
+}
+
+bool StatusItemController::takePrebuilt() {
+    bool current = prebuiltIsCurrent(platform::application().modifierFlags());
+    prebuilt.reset();
+    return current;
+}
+
+void StatusItemController::prebuildOverlayMenu() {
+    if (overlayMenuIsOpen)
+        return;
+    auto held = platform::application().modifierFlags();
+    // The pointer passing over the logo again soon finds the menu ready.
+    if (prebuiltIsCurrent(held))
+        return;
+    auto next = std::make_shared<Prebuilt>();
+    next->builtAt = platform::steadyNow();
+    next->heldModifiers = held & buildModifiers;
+    std::weak_ptr<Prebuilt> weak = next;
+    // Anything the build read that changes before the opening makes the opening build again.
+    next->tracking = platform::trackChanges([&] { rebuildMenu(*overlayMenu, held); },
+                                            [weak] {
+                                                if (auto built = weak.lock())
+                                                    built->changed = true;
+                                            });
+    prebuilt = std::move(next);
+    overlayMenu->prepareForPopUp();
 }
 
 void StatusItemController::menuDidClose(platform::Menu& closed) {
@@ -108,11 +160,14 @@ void StatusItemController::menuDidClose(platform::Menu& closed) {
 }
 
 void StatusItemController::rebuildMenu(platform::Menu& target) {
+    rebuildMenu(target, platform::application().modifierFlags());
+}
+
+void StatusItemController::rebuildMenu(platform::Menu& target, std::uint64_t held) {
     auto& items = store.items();
     menu::RecentItemsCache::shared().prefetch(items);
     if (menu::containsShortcutsItem(items))
         menu::ShortcutsCache::shared().refreshIfStale();
-    auto held = platform::application().modifierFlags();
     bool command = held & modifier::command;
     bool option = held & modifier::option;
     target.removeAllItems();
@@ -134,7 +189,9 @@ void StatusItemController::popUpOverlayMenu(double x, double y) {
     else if (overlayAnchor->frame() != frame)
         overlayAnchor->setFrame(frame, false);
     overlayAnchor->orderFrontRegardless();
+    overlayMenuIsOpen = true;
     overlayMenu->popUpInView({0, 0}, *overlayAnchor->anchorView);
+    overlayMenuIsOpen = false;
     overlayAnchor->orderOut();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -42,6 +44,8 @@ public:
     const std::shared_ptr<platform::Menu> overlayMenu;
     std::shared_ptr<AppleMenuOverlayController> appleMenuOverlay;
 
+    // Rebuilds the menu about to open, unless it is the overlay menu and was built ahead for
+    // this opening (prebuildOverlayMenu).
     void menuNeedsUpdate(platform::Menu& menu) override;
     void menuDidClose(platform::Menu& menu) override;
 
@@ -54,6 +58,12 @@ public:
     // Pops the overlay menu up with its top-left corner at the screen point; returns once it has
     // closed.
     void popUpOverlayMenu(double x, double y);
+    // The pointer came over a logo box, so a press may follow: the overlay menu is built now and
+    // made ready to show, unless rows built ahead are still current. Its next opening shows
+    // these rows when it comes within prebuiltMenuLife of the build, for the same keys held, and
+    // nothing the build read has changed since; otherwise it builds again.
+    void prebuildOverlayMenu();
+    static constexpr std::chrono::milliseconds prebuiltMenuLife{2000};
     // Makes or removes the status item as the preference says.
     void updateStatusItem();
     // The user took the status item out of the bar (or it came back): the preference follows.
@@ -63,8 +73,19 @@ public:
     std::optional<platform::Appearance> statusItemAppearance() const;
 
 private:
+    struct Prebuilt;
+
     // The overlay menu's anchor, kept hidden between its pop-ups so that a press makes no window.
     std::shared_ptr<AppleMenuAnchorWindow> overlayAnchor;
+    // The overlay menu built ahead, until an opening takes it.
+    std::shared_ptr<Prebuilt> prebuilt;
+    bool overlayMenuIsOpen = false;
+
+    void rebuildMenu(platform::Menu& menu, std::uint64_t heldModifiers);
+    // Whether the overlay menu holds rows built ahead that an opening now may show.
+    bool prebuiltIsCurrent(std::uint64_t heldModifiers) const;
+    // Whether this opening may show the rows built ahead; they serve one opening at most.
+    bool takePrebuilt();
 
     explicit StatusItemController(model::MenuStore& store);
     void start();

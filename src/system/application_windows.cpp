@@ -146,7 +146,10 @@ ApplicationWindows::listWindows(std::int32_t processIdentifier) {
     auto application = platform::accessibility().applicationElement(processIdentifier);
     auto axWindows = readAXWindows(application);
     rememberWindows(axWindows, processIdentifier);
-    auto rows = WindowMenuReader::readWindowRows(application);
+    std::vector<std::string> titles;
+    for (auto& window : axWindows)
+        titles.push_back(window.title);
+    auto rows = WindowMenuReader::readWindowRows(application, titles);
     if (rows.empty()) {
         for (auto& window : axWindows)
             window.tabs = readTabBarTabs(window.action.element);

@@ -39,6 +39,41 @@ bool qualifies(const AXElementRef& menu) {
     return false;
 }
 
+// Whether the item is a menu item titled as one of the windows. The title comes first: most
+// items name no window, and their role is then never asked.
+bool namesWindow(const AXElementRef& item, const std::vector<std::string>& titles) {
+    auto title = WindowMenuReader::readStringAttribute(item, ax::titleAttribute);
+    if (!title || title->empty())
+        return false;
+    bool named = std::any_of(titles.begin(), titles.end(), [&](const std::string& window) {
+        return WindowMenuReader::titlesMatch(*title, window);
+    });
+    return named && hasRole(item, ax::menuItemRole);
+}
+
+// The menus of the bar in the order of search: the one titled "Window", then all of them from
+// the right; each candidate's menu is its first child.
+template <class Qualifies>
+AXElementRef firstQualifyingMenu(const AXElementRef& application, Qualifies qualifies) {
+    auto bar = WindowMenuReader::readElementAttribute(application, ax::menuBarAttribute);
+    if (!bar)
+        return nullptr;
+    auto items = WindowMenuReader::readChildren(bar);
+    AXElements candidates;
+    auto named = std::find_if(items.begin(), items.end(), [](const AXElementRef& item) {
+        return WindowMenuReader::readStringAttribute(item, ax::titleAttribute) == windowMenuTitle;
+    });
+    if (named != items.end())
+        candidates.push_back(*named);
+    candidates.insert(candidates.end(), items.rbegin(), items.rend());
+    for (auto& candidate : candidates) {
+        auto children = WindowMenuReader::readChildren(candidate);
+        if (!children.empty() && qualifies(children.front()))
+            return children.front();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::optional<std::string> WindowMenuReader::readStringAttribute(const AXElementRef& element,
@@ -83,23 +118,16 @@ bool WindowMenuReader::titlesMatch(std::string_view a, std::string_view b) {
 }
 
 AXElementRef WindowMenuReader::findWindowMenu(const AXElementRef& application) {
-    auto bar = readElementAttribute(application, ax::menuBarAttribute);
-    if (!bar)
-        return nullptr;
-    auto items = readChildren(bar);
-    AXElements candidates;
-    auto named = std::find_if(items.begin(), items.end(), [](const AXElementRef& item) {
-        return readStringAttribute(item, ax::titleAttribute) == windowMenuTitle;
+    return firstQualifyingMenu(application, qualifies);
+}
+
+AXElementRef WindowMenuReader::findMenuNamingWindows(const AXElementRef& application,
+                                                     const std::vector<std::string>& titles) {
+    return firstQualifyingMenu(application, [&](const AXElementRef& menu) {
+        auto items = readChildren(menu);
+        return std::any_of(items.begin(), items.end(),
+                           [&](const AXElementRef& item) { return namesWindow(item, titles); });
     });
-    if (named != items.end())
-        candidates.push_back(*named);
-    candidates.insert(candidates.end(), items.rbegin(), items.rend());
-    for (auto& candidate : candidates) {
-        auto children = readChildren(candidate);
-        if (!children.empty() && qualifies(children.front()))
-            return children.front();
-    }
-    return nullptr;
 }
 
 std::vector<std::size_t> WindowMenuReader::pickWindowRowIndices(const std::vector<MenuRow>& rows) {
@@ -172,7 +200,19 @@ std::optional<WindowMenuReader::Row> WindowMenuReader::readRow(const AXElementRe
 }
 
 std::vector<WindowMenuReader::Row>
-WindowMenuReader::readWindowRows(const AXElementRef& application) {
+WindowMenuReader::readWindowRows(const AXElementRef& application,
+                                 const std::vector<std::string>& windowTitles) {
+    if (!platform::accessibility().menuItemsNameTheirActions()) {
+        if (windowTitles.empty())
+            return {};
+        std::vector<Row> rows;
+        if (auto menu = findMenuNamingWindows(application, windowTitles))
+            for (auto& item : readChildren(menu))
+                if (namesWindow(item, windowTitles))
+                    if (auto row = readRow(item))
+                        rows.push_back(std::move(*row));
+        return rows;
+    }
     auto menu = findWindowMenu(application);
     if (!menu)
         return {};

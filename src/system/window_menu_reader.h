@@ -12,8 +12,10 @@
 namespace bridges {
 
 // Reads the window rows of another application's Window menu: their titles (perhaps shortened
-// with "…"), minimised marks, the element to press and the tabs of their submenus. Main thread
-// only.
+// with "…"), minimised marks, the element to press and the tabs of their submenus. Where menu
+// items do not name their actions (platform::Accessibility::menuItemsNameTheirActions), the
+// Window menu is the first menu, in the same order of search, that lists one of the
+// application's windows by title, and its rows are the items that do. Main thread only.
 struct WindowMenuReader {
     WindowMenuReader() = delete;
 
@@ -33,8 +35,14 @@ struct WindowMenuReader {
         friend bool operator==(const MenuRow&, const MenuRow&) = default;
     };
 
-    static std::vector<Row> readWindowRows(const platform::AXElementRef& application);
+    // windowTitles: the titles of the application's windows; without any, no menu can list
+    // them, and the menu bar is not read where menu items do not name their actions.
+    static std::vector<Row> readWindowRows(const platform::AXElementRef& application,
+                                           const std::vector<std::string>& windowTitles = {});
     static platform::AXElementRef findWindowMenu(const platform::AXElementRef& application);
+    // The first menu, searched as findWindowMenu searches, of which an item names a window.
+    static platform::AXElementRef findMenuNamingWindows(const platform::AXElementRef& application,
+                                                        const std::vector<std::string>& titles);
     static std::vector<std::size_t> pickWindowRowIndices(const std::vector<MenuRow>& rows);
     static std::optional<Row> readRow(const platform::AXElementRef& item);
     static platform::AXElementRef findSelfNamingItem(const platform::AXElementRef& item);

@@ -205,13 +205,17 @@ TEST_F(HotkeyCenterTest, ReloadRegistersItemsThenFilesAndListsConflicts) {
             auto it = center().registrations().find(entry.id.id);
             ASSERT_NE(it, center().registrations().end());
             registered.push_back({labels[it->second.target], entry.keyCode, entry.modifiers});
+            EXPECT_EQ(center().conflictOf(it->second.target), nullptr);
         }
         EXPECT_EQ(registered, c.registered);
         EXPECT_EQ(center().registrations().size(), c.registered.size());
 
         std::set<ConflictRow> conflicts;
-        for (const auto& conflict : center().conflicts())
+        for (const auto& conflict : center().conflicts()) {
             conflicts.insert({labels[conflict.target], conflict.shortcut, conflict.reason});
+            // Found by its target alone, as the editor's rows look for it.
+            EXPECT_EQ(center().conflictOf(conflict.target), &conflict);
+        }
         EXPECT_EQ(conflicts, c.conflicts);
         for (auto [code, modifiers] : c.refused)
             keys().allow(code, modifiers);
@@ -240,10 +244,13 @@ TEST_F(HotkeyCenterTest, UnregisterAllReleasesEveryKeyAndForgetsTheConflicts) {
     center().menuItems = {item("A", key("a")), item("B", key("b"))};
     center().reload();
     ASSERT_EQ(center().conflicts().size(), 1u);
+    auto refused = center().conflicts().begin()->target;
+    ASSERT_NE(center().conflictOf(refused), nullptr);
     center().unregisterAll();
     EXPECT_TRUE(keys().registered().empty());
     EXPECT_TRUE(center().registrations().empty());
     EXPECT_TRUE(center().conflicts().empty());
+    EXPECT_EQ(center().conflictOf(refused), nullptr);
 }
 
 TEST_F(HotkeyCenterTest, PressReachesOnTriggerWithTheTarget) {

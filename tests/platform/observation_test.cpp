@@ -62,3 +62,25 @@ TEST_F(ObservationTest, FollowChangesActsOnTheMainQueueWithNewValuesAndRearms) {
     sim().runUntilIdle();
     EXPECT_EQ(seen, (std::vector<int>{2, 3}));
 }
+
+TEST_F(ObservationTest, ATrackingGivenUpNeverCallsAndLetsGoOfItsHandler) {
+    Counter counter;
+    int givenUpCalls = 0, keptCalls = 0;
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> held = token;
+    auto givenUp = platform::trackChanges(
+        [&] {
+            (void)counter.value();
+            (void)counter.value();
+        },
+        [&givenUpCalls, token] { ++givenUpCalls; });
+    token.reset();
+    auto kept = platform::trackChanges([&] { (void)counter.value(); }, [&] { ++keptCalls; });
+    EXPECT_FALSE(held.expired());
+    givenUp.reset();
+    EXPECT_TRUE(held.expired());
+    counter.setValue(1);
+    counter.setValue(2);
+    EXPECT_EQ(givenUpCalls, 0);
+    EXPECT_EQ(keptCalls, 1);
+}

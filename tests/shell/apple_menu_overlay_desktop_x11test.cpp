@@ -390,4 +390,26 @@ TEST_F(AppleMenuOverlayDesktopX11Test, WithoutTheSixColorsTheLogoIsPlainInTheLig
         }
 }
 
+TEST_F(AppleMenuOverlayDesktopX11Test, ThePlainLogoFollowsThePanelWhenItIsPaintedAgain) {
+    model::Preferences::shared().setDrawsRainbowAppleLogo(false);
+    auto palette = QGuiApplication::palette();
+    auto text = palette.color(QPalette::WindowText), window = palette.color(QPalette::Window);
+    auto lighter = text.lightnessF() > window.lightnessF() ? text : window;
+    auto darker = lighter == text ? window : text;
+    setCompositing(true);
+    paintPanel("#2050c0");
+    start([](Point) {});
+    ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt(boxForPanel(30)); }));
+    // The logo's middle, which it covers wholly.
+    auto middle = [&] { return box()[14][27]; };
+    auto pixel = [](const QColor& c) { return ScreenPixel{c.red(), c.green(), c.blue()}; };
+    EXPECT_TRUE(pumpEventsUntil([&] { return middle() == pixel(lighter); })) << describe(middle());
+    // The user gives the desktop's panel other colours while the program runs.
+    for (auto [panel, logo] : {std::pair{"#e0e0e0", darker}, {"#2050c0", lighter}}) {
+        SCOPED_TRACE(panel);
+        paintPanel(panel);
+        EXPECT_TRUE(pumpEventsUntil([&] { return middle() == pixel(logo); })) << describe(middle());
+    }
+}
+
 } // namespace

@@ -1,3 +1,5 @@
+#include <QGuiApplication>
+#include <QPalette>
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -10,6 +12,7 @@
 #include "platform/system.h"
 #include "shell/apple_menu_geometry.h"
 #include "shell/apple_menu_overlay_controller.h"
+#include "support/screenshot.h"
 #include "support/x11_test.h"
 #include "support/x_client.h"
 #include "support/x_server.h"
@@ -26,7 +29,8 @@ namespace {
 class FakeDesktop : public XClient {
 public:
     ~FakeDesktop() {
-        for (auto* name : {"_NET_ACTIVE_WINDOW", "_NET_CURRENT_DESKTOP", "_NET_NUMBER_OF_DESKTOPS"})
+        for (auto* name : {"_NET_ACTIVE_WINDOW", "_NET_CURRENT_DESKTOP", "_NET_NUMBER_OF_DESKTOPS",
+                           "_NET_CLIENT_LIST"})
             deleteProperty(root(), name);
         for (auto window : windows_)
             destroyWindow(window);
@@ -42,6 +46,19 @@ public:
     xcb_window_t dock(int x, int y, int width, int height) {
         auto id = window("_NET_WM_WINDOW_TYPE_DOCK", x, y, width, height);
         map(id);
+        return id;
+    }
+
+    // A mapped dock of that colour held in a frame, as a window manager holds one, and listed
+    // as the only client.
+    xcb_window_t framedDock(int x, int y, int width, int height, std::uint32_t color) {
+        auto frame = createWindow(x, y, width, height);
+        windows_.push_back(frame);
+        auto id = createChild(frame, 0, 0, width, height, color);
+        setAtoms(id, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DOCK"});
+        map(id);
+        map(frame);
+        setCardinals(root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, {id});
         return id;
     }
 
@@ -276,6 +293,33 @@ TEST_F(AppleMenuOverlayEwmhX11Test, ACurrentDesktopAloneCausesNoRescans) {
     pumpEventsFor(1100ms);
     EXPECT_EQ(AppleMenuGeometry::appleMenuTitleRects(), (std::vector<Rect>{syntheticBox}));
     EXPECT_EQ(AppleMenuGeometry::lastMenuBarRescan(), scanned);
+}
+
+TEST_F(AppleMenuOverlayEwmhX11Test, ThePlainLogoTakesTheColoursOfTheDockBeneath) {
+    auto palette = QGuiApplication::palette();
+    auto text = palette.color(QPalette::WindowText), window = palette.color(QPalette::Window);
+    auto lighter = text.lightnessF() > window.lightnessF() ? text : window;
+    auto darker = lighter == text ? window : text;
+    auto pixel = [](const QColor& c) { return ScreenPixel{c.red(), c.green(), c.blue()}; };
+    // The middle of the logo of a 30-point bar, which it covers wholly.
+    auto middle = [] { return screenshot(27, 14, 1, 1)[0][0]; };
+    start();
+    desktop->dock(0, 0, 1200, 30);
+    ASSERT_TRUE(pumpEventsUntil([&] { return onePanelAt({0, 770, 44, 31}); }));
+    auto* panel = controller->windows.front().get();
+    EXPECT_TRUE(pumpEventsUntil([&] { return middle() == pixel(lighter); }))
+        << middle().r << "," << middle().g << "," << middle().b;
+
+    // A wider, light dock in a frame, as a window manager holds one, listed as a client: the bar
+    // now, with the same logo box, so only the dock tells the panel to draw again. (Past the
+    // once-a-second limit, the change of bar is found at once and the panel stays.)
+    pumpEventsFor(1100ms);
+    auto light = desktop->framedDock(0, 0, 1280, 30, 0xE0E0E0);
+    ASSERT_TRUE(pumpEventsUntil([&] { return listedAsMenuBar(light, {0, 0, 1280, 30}); }));
+    EXPECT_TRUE(pumpEventsUntil([&] { return middle() == pixel(darker); }))
+        << middle().r << "," << middle().g << "," << middle().b;
+    EXPECT_TRUE(onePanelAt({0, 770, 44, 31}));
+    EXPECT_EQ(controller->windows.front().get(), panel);
 }
 
 } // namespace

@@ -409,3 +409,61 @@ TEST_F(StatusItemControllerTest, CommandHeldAtTheOpeningMakesFolderRowsReveal) {
         EXPECT_EQ(row->action().empty(), !command) << command;
     }
 }
+
+// The pointer over the logo builds the overlay menu ahead; the press that follows shows those
+// rows, unless the tree, the keys that shape the menu or enough time changed in between.
+TEST_F(StatusItemControllerTest, ThePointerOverTheLogoBuildsTheMenuForTheNextOpening) {
+    preferences().setReplacesAppleMenu(true);
+    sim().get<platform::sim::SimWindowServer>().addMenuBar(10, {0, 0, 1512, 24});
+    auto controller = start({item(MenuItemKind::lockScreen, "Lock")});
+    auto& panels = sim().get<platform::sim::SimWindowSystem>();
+    struct Case {
+        std::string name;
+        std::function<void()> between;
+        bool builtAhead;
+        std::vector<std::string> titles;
+    };
+    std::vector<std::string> footer = {"-", "Customize Pomodeck Revela…"};
+    auto with = [&](std::vector<std::string> rows, std::vector<std::string> more = {}) {
+        rows.insert(rows.end(), footer.begin(), footer.end());
+        rows.insert(rows.end(), more.begin(), more.end());
+        return rows;
+    };
+    std::vector<Case> cases = {
+        {"nothing", [] {}, true, with({"Lock"})},
+        {"the tree changed", [&] { store.commitItems({item(MenuItemKind::sleep, "Sleep")}); },
+         false, with({"Sleep"})},
+        {"a preference the build read changed", [&] { preferences().setShowIcons(false); }, false,
+         with({"Sleep"})},
+        {"too long ago",
+         [&] { sim().advance(StatusItemController::prebuiltMenuLife + std::chrono::seconds(1)); },
+         false, with({"Sleep"})},
+        {"Option pressed", [&] { app().heldModifiers = modifier::option; }, false,
+         with({"Sleep"}, {"Check for Updates…", "Quit Pomodeck Revela"})},
+    };
+    for (auto& each : cases) {
+        app().heldModifiers = 0;
+        auto before = menus().prepared.size();
+        ASSERT_TRUE(panels.pointerEnters({20, 970}));
+        auto builtAhead = controller->overlayMenu->items();
+        // Coming over the logo again finds the menu ready.
+        ASSERT_TRUE(panels.pointerEnters({22, 970}));
+        EXPECT_EQ(menus().prepared.size(), before + 1) << each.name;
+        EXPECT_EQ(controller->overlayMenu->items(), builtAhead) << each.name;
+        each.between();
+        std::vector<std::shared_ptr<platform::MenuRow>> shown;
+        std::vector<std::string> titles;
+        menus().onPopUp = [&](SimMenuTracking& tracking) {
+            shown = tracking.menu().items();
+            titles = rowTitles(tracking.menu());
+        };
+        ASSERT_TRUE(panels.click({20, 970})) << each.name;
+        EXPECT_EQ(shown == builtAhead, each.builtAhead) << each.name;
+        EXPECT_EQ(titles, each.titles) << each.name;
+        // One opening at most: the next press builds anew.
+        auto first = shown;
+        ASSERT_TRUE(panels.click({20, 970}));
+        EXPECT_NE(shown, first) << each.name;
+        menus().onPopUp = nullptr;
+    }
+}

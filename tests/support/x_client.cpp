@@ -46,6 +46,18 @@ xcb_window_t XClient::createWindow(int x, int y, int width, int height, bool ove
     return id;
 }
 
+xcb_window_t XClient::createChild(xcb_window_t parent, int x, int y, int width, int height,
+                                  std::uint32_t color) {
+    xcb_window_t id = xcb_generate_id(connection_);
+    std::uint32_t values[] = {color};
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, id, parent, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
+    sync();
+    return id;
+}
+
 void XClient::destroyWindow(xcb_window_t window) {
     xcb_destroy_window(connection_, window);
     sync();

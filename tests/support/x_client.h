@@ -22,6 +22,10 @@ public:
     // An unmapped input-output window on the root, filled with black; one that bypasses the
     // window manager when asked.
     xcb_window_t createWindow(int x, int y, int width, int height, bool overrideRedirect = false);
+    // An unmapped input-output window in another, filled with a colour (0xRRGGBB on the server's
+    // 24-bit visual).
+    xcb_window_t createChild(xcb_window_t parent, int x, int y, int width, int height,
+                             std::uint32_t color);
     void destroyWindow(xcb_window_t window);
     void map(xcb_window_t window);
     void unmap(xcb_window_t window);

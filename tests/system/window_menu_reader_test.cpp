@@ -142,4 +142,55 @@ TEST_F(WindowMenuReaderTest, NoMenuBarOrNoQualifyingMenuGivesNoRows) {
     EXPECT_FALSE(WindowMenuReader::findWindowMenu(tree.app()));
 }
 
+// Where menu items do not name their actions, as on this desktop, the Window menu is the menu
+// that lists the application's windows by title.
+class WindowMenuByTitlesTest : public WindowMenuReaderTest {
+protected:
+    WindowMenuByTitlesTest() { ax().namesActions = false; }
+    platform::sim::SimAccessibility& ax() { return sim().get<platform::sim::SimAccessibility>(); }
+    std::vector<std::string> rowsFor(const std::vector<std::string>& windows) {
+        std::vector<std::string> titles;
+        for (auto& row : WindowMenuReader::readWindowRows(tree.app(), windows))
+            titles.push_back(row.title);
+        return titles;
+    }
+};
+
+TEST_F(WindowMenuByTitlesTest, TheItemsThatNameWindowsAreTheRowsInMenuOrder) {
+    auto tabbed = tree.item("Report…notes");
+    auto self = tree.item("Report 2024 notes");
+    tree.children(tabbed, {tree.menu({self, tree.item("Budget tab")})});
+    tree.menuBar({tree.barItem("File", {tree.item("Budget"), tree.item("Close")}),
+                  tree.barItem("Fenster", {tree.item("Minimieren"), tree.separator(),
+                                           tree.item("Budget"), tabbed}),
+                  tree.barItem("Hilfe", {tree.item("Info")})});
+    std::vector<std::string> windows{"Report 2024 notes", "Budget"};
+    // From the right, the first menu naming a window: "File" names one too, but comes later.
+    EXPECT_EQ(rowsFor(windows), (std::vector<std::string>{"Budget", "Report…notes"}));
+    auto rows = WindowMenuReader::readWindowRows(tree.app(), windows);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(isSameElement(rows[1].element, self));
+    EXPECT_EQ(rows[1].tabs.size(), 2u);
+    // Identifiers are never asked for: most toolkits here set none.
+    EXPECT_EQ(ax().readsOf[std::string(platform::ax::identifierAttribute)], 0);
+}
+
+TEST_F(WindowMenuByTitlesTest, AMenuTitledWindowComesFirstAndOnlyMenuItemsCount) {
+    auto notAnItem = tree.element("AXStaticText", "Budget");
+    tree.menuBar({tree.barItem("Window", {tree.item("Budget")}),
+                  tree.barItem("View", {tree.item("Notes"), notAnItem})});
+    EXPECT_EQ(rowsFor({"Budget", "Notes"}), std::vector<std::string>{"Budget"});
+    tree.menuBar({tree.barItem("View", {notAnItem})});
+    EXPECT_TRUE(rowsFor({"Budget"}).empty());
+}
+
+TEST_F(WindowMenuByTitlesTest, WithoutWindowTitlesTheMenuBarIsNotRead) {
+    tree.menuBar({tree.barItem("Window", {tree.item("Budget")})});
+    EXPECT_TRUE(rowsFor({}).empty());
+    EXPECT_EQ(ax().readsOf[std::string(platform::ax::menuBarAttribute)], 0);
+    // A menu bar naming no window gives no rows.
+    EXPECT_TRUE(rowsFor({"Report"}).empty());
+    EXPECT_EQ(ax().readsOf[std::string(platform::ax::menuBarAttribute)], 1);
+}
+
 } // namespace

@@ -66,6 +66,10 @@ public:
     virtual bool performAction(const AXElementRef& element, std::string_view action) = 0;
     // Whether this program may read and act on other applications' windows.
     virtual bool isProcessTrusted() = 0;
+    // Whether menu items name the action they send in their "AXIdentifier" ("zoomAll:"), so that
+    // a Window menu is known by its items' actions. Where they do not, it is known by the titles
+    // of the application's windows among its items.
+    virtual bool menuItemsNameTheirActions() const { return true; }
 };
 
 Accessibility& accessibility();

@@ -170,6 +170,26 @@ std::string nameOf(AtspiAccessible* object) {
 }
 
 // The children of an object, each with a reference of its own, within the bound.
+std::optional<AtspiBridge::Info> infoOf(AtspiAccessible* object) {
+    GError* error = nullptr;
+    auto role = atspi_accessible_get_role(object, &error);
+    if (error) {
+        g_clear_error(&error);
+        return std::nullopt;
+    }
+    AtspiBridge::Info info;
+    info.role = roleOf(role);
+    info.name = nameOf(object);
+    // Only a tab's selection is ever read, and the state set can cost a call to the application.
+    if (info.role != AtspiBridge::Role::pageTab)
+        return info;
+    if (AtspiStateSet* states = atspi_accessible_get_state_set(object)) {
+        info.selected = atspi_state_set_contains(states, ATSPI_STATE_SELECTED);
+        g_object_unref(states);
+    }
+    return info;
+}
+
 std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, const Cancel& cancel) {
     std::vector<AtspiAccessible*> children;
     int count = atspi_accessible_get_child_count(object, nullptr);
@@ -407,7 +427,9 @@ std::optional<std::vector<AtspiBridge::Handle>> AtspiBridge::find(const Handle& 
                         g_object_ref(object);
                         found.push_back(impl->wrap(object, node->process));
                     }
-                    descend = own != Role::document && depth < searchDepth;
+                    // Neither a menu bar nor a tab list lies inside a document or a menu bar,
+                    // whose menus may hold hundreds of items.
+                    descend = own != Role::document && own != Role::menuBar && depth < searchDepth;
                 }
                 if (descend)
                     for (auto* child : childrenOf(object, cancel))
@@ -424,44 +446,44 @@ std::optional<AtspiBridge::Info> AtspiBridge::info(const Handle& node) {
     if (!node)
         return std::nullopt;
     return call<Info>(node->process, [node](const Cancel&) -> std::optional<Info> {
-        GError* error = nullptr;
-        auto role = atspi_accessible_get_role(node->object, &error);
-        if (error) {
-            g_clear_error(&error);
-            return std::nullopt;
-        }
-        Info info;
-        info.role = roleOf(role);
-        info.name = nameOf(node->object);
-        if (gchar* id = atspi_accessible_get_accessible_id(node->object, nullptr)) {
-            if (*id)
-                info.identifier = id;
-            g_free(id);
-        }
-        if (AtspiStateSet* states = atspi_accessible_get_state_set(node->object)) {
-            info.selected = atspi_state_set_contains(states, ATSPI_STATE_SELECTED);
-            g_object_unref(states);
-        }
-        return info;
+        return infoOf(node->object);
     });
 }
 
-std::optional<std::vector<AtspiBridge::Handle>> AtspiBridge::children(const Handle& node) {
+std::optional<std::vector<AtspiBridge::Child>> AtspiBridge::childrenWithInfo(const Handle& node) {
     if (!node)
         return std::nullopt;
     std::weak_ptr<Impl> weak = impl_;
-    return call<std::vector<Handle>>(
-        node->process, [weak, node](const Cancel& cancel) -> std::optional<std::vector<Handle>> {
+    return call<std::vector<Child>>(
+        node->process, [weak, node](const Cancel& cancel) -> std::optional<std::vector<Child>> {
             auto impl = weak.lock();
             if (!impl)
                 return std::nullopt;
-            std::vector<Handle> handles;
-            for (auto* child : childrenOf(node->object, cancel))
-                handles.push_back(impl->wrap(child, node->process));
+            std::vector<Child> children;
+            for (auto* child : childrenOf(node->object, cancel)) {
+                auto info = cancel ? std::nullopt : infoOf(child);
+                children.push_back({impl->wrap(child, node->process), std::move(info)});
+            }
             if (cancel)
                 return std::nullopt;
-            return handles;
+            return children;
         });
+}
+
+std::optional<std::string> AtspiBridge::identifier(const Handle& node) {
+    if (!node)
+        return std::nullopt;
+    auto found = call<std::optional<std::string>>(
+        node->process, [node](const Cancel&) -> std::optional<std::optional<std::string>> {
+            std::optional<std::string> identifier;
+            if (gchar* id = atspi_accessible_get_accessible_id(node->object, nullptr)) {
+                if (*id)
+                    identifier = id;
+                g_free(id);
+            }
+            return identifier;
+        });
+    return found.value_or(std::nullopt);
 }
 
 bool AtspiBridge::press(const Handle& node) {

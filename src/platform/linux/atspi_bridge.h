@@ -55,10 +55,11 @@ public:
         other,
     };
 
+    // What libatspi's cache keeps of an object, following the application's events: once
+    // cached, reading it costs no call to the application.
     struct Info {
         Role role = Role::other;
         std::string name;
-        std::optional<std::string> identifier;
         bool selected = false;
     };
 
@@ -74,10 +75,18 @@ public:
     // The first frame of the process.
     Handle firstFrame(std::int32_t processIdentifier);
     // The objects of a role below the node, breadth first within the search bounds, not into
-    // documents.
+    // documents or menu bars.
     std::optional<std::vector<Handle>> find(const Handle& node, Role role);
     std::optional<Info> info(const Handle& node);
-    std::optional<std::vector<Handle>> children(const Handle& node);
+    // The object's accessible ID, which its toolkit sets only when asked to; a call to the
+    // application each time.
+    std::optional<std::string> identifier(const Handle& node);
+    // The children with what info() tells of each, in one call of the bridge's thread.
+    struct Child {
+        Handle node;
+        std::optional<Info> info;
+    };
+    std::optional<std::vector<Child>> childrenWithInfo(const Handle& node);
     // Whether two handles name one object.
     static bool same(const Handle& a, const Handle& b);
     std::int32_t processOf(const Handle& node) const;

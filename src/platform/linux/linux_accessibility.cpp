@@ -20,6 +20,9 @@ public:
     std::int32_t process = 0;
     xcb_window_t window = 0;
     AtspiBridge::Handle node;
+    // What the bridge told of the node when its parent's children were read, so that reading
+    // a menu's items costs one call, not one for each attribute of each item.
+    std::optional<AtspiBridge::Info> info;
 
     bool isSame(const AXElement& other) const override {
         auto* element = dynamic_cast<const Element*>(&other);
@@ -50,12 +53,14 @@ namespace {
 using Element = LinuxAccessibility::Element;
 
 AXElementRef make(Element::Kind kind, std::int32_t process, xcb_window_t window = 0,
-                  AtspiBridge::Handle node = nullptr) {
+                  AtspiBridge::Handle node = nullptr,
+                  std::optional<AtspiBridge::Info> info = std::nullopt) {
     auto element = std::make_shared<Element>();
     element->kind = kind;
     element->process = process;
     element->window = window;
     element->node = std::move(node);
+    element->info = std::move(info);
     return element;
 }
 
@@ -262,7 +267,7 @@ std::optional<AXValue> LinuxAccessibility::windowAttribute(const Element& elemen
 
 std::optional<AXValue> LinuxAccessibility::nodeAttribute(const Element& element,
                                                          std::string_view name) {
-    auto info = atspi_.info(element.node);
+    auto info = element.info ? element.info : atspi_.info(element.node);
     if (!info)
         return std::nullopt;
     bool menuOf = element.kind == Element::Kind::menuOfNode;
@@ -274,19 +279,21 @@ std::optional<AXValue> LinuxAccessibility::nodeAttribute(const Element& element,
         return info->name;
     }
     if (name == ax::identifierAttribute) {
-        if (!info->identifier || menuOf)
+        if (menuOf)
             return std::nullopt;
-        return *info->identifier;
+        if (auto identifier = atspi_.identifier(element.node))
+            return *identifier;
+        return std::nullopt;
     }
     if (menuOf) {
         if (name != ax::childrenAttribute)
             return std::nullopt;
-        auto children = atspi_.children(element.node);
+        auto children = atspi_.childrenWithInfo(element.node);
         if (!children)
             return std::nullopt;
         AXElements items;
         for (auto& child : *children)
-            items.push_back(make(Element::Kind::node, element.process, 0, child));
+            items.push_back(make(Element::Kind::node, element.process, 0, child.node, child.info));
         return items;
     }
     if (info->role == AtspiBridge::Role::pageTab) {
@@ -300,17 +307,17 @@ std::optional<AXValue> LinuxAccessibility::nodeAttribute(const Element& element,
     // An AT-SPI menu is an item whose only child is the menu itself.
     if (info->role == AtspiBridge::Role::menu)
         return AXElements{make(Element::Kind::menuOfNode, element.process, 0, element.node)};
-    auto children = atspi_.children(element.node);
+    auto children = atspi_.childrenWithInfo(element.node);
     if (!children)
         return std::nullopt;
     AXElements items;
     for (auto& child : *children) {
         auto kind = Element::Kind::node;
         // Below an item, a menu is that item's submenu.
-        if (info->role == AtspiBridge::Role::menuItem)
-            if (auto own = atspi_.info(child); own && own->role == AtspiBridge::Role::menu)
-                kind = Element::Kind::menuOfNode;
-        items.push_back(make(kind, element.process, 0, child));
+        if (info->role == AtspiBridge::Role::menuItem && child.info &&
+            child.info->role == AtspiBridge::Role::menu)
+            kind = Element::Kind::menuOfNode;
+        items.push_back(make(kind, element.process, 0, child.node, child.info));
     }
     return items;
 }

@@ -32,6 +32,8 @@ public:
     bool performAction(const AXElementRef& element, std::string_view action) override;
     // True when the window manager's client list can be read: nothing else is to be granted.
     bool isProcessTrusted() override;
+    // An accessible ID is whatever the toolkit was asked to set, most often nothing.
+    bool menuItemsNameTheirActions() const override { return false; }
 
     class Element;
 

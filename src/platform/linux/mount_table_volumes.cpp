@@ -124,6 +124,15 @@ std::optional<std::string> MountTableVolumes::nameOf(const Volume& volume) const
     if (volume.isRoot)
         return rootGuessedName();
     auto name = path::lastPathComponent(volume.path);
+    // A GVfs location is named as file managers name it, not by its folder; a device on this
+    // computer keeps its folder's name when GIO does not know it.
+    if (!volume.mount) {
+        if (auto shown = gioMountName(volume.path))
+            return shown;
+        if (isLocalGvfsLocation(name) == false)
+            if (auto shown = gvfsLocationName(name))
+                return shown;
+    }
     if (name.empty())
         return std::nullopt;
     return text::lossyUtf8(name);

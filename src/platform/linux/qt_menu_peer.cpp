@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QStyleHintReturnMask>
 #include <QStyleOptionMenuItem>
 #include <algorithm>
 #include <cmath>
@@ -73,6 +74,15 @@ public:
         return {metrics.horizontalAdvance(text) + height, height};
     }
 
+    // A menu taller than the screen scrolls in one column with arrows at its ends, as menus do
+    // on this desktop, rather than spreading its rows in columns across the screen.
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_Menu_Scrollable)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override {
         auto base = QProxyStyle::sizeFromContents(type, option, size, widget);
@@ -108,6 +118,50 @@ public:
         painter->drawText(box, Qt::AlignCenter, text);
         painter->restore();
     }
+};
+
+// A QMenu that lays its rows out again on a resize only when something may have moved them.
+// QMenu measures every row at each resize, and showing a menu resizes it once more, so a menu
+// laid out before its pop-up would be measured twice.
+class SteadyMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+    QSize sizeHint() const override {
+        auto size = QMenu::sizeHint();
+        laidOut_ = true;
+        return size;
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ScreenChangeInternal)
+            laidOut_ = false;
+        if (event->type() != QEvent::Resize)
+            return QMenu::event(event);
+        if (!laidOut_) {
+            bool handled = QMenu::event(event);
+            laidOut_ = true;
+            return handled;
+        }
+        QStyleHintReturnMask mask;
+        QStyleOption option;
+        option.initFrom(this);
+        if (style()->styleHint(QStyle::SH_Menu_Mask, &option, this, &mask))
+            setMask(mask.region);
+        return QWidget::event(event);
+    }
+    void actionEvent(QActionEvent* event) override {
+        laidOut_ = false;
+        QMenu::actionEvent(event);
+    }
+    void changeEvent(QEvent* event) override {
+        laidOut_ = false;
+        QMenu::changeEvent(event);
+    }
+
+private:
+    mutable bool laidOut_ = false;
 };
 
 } // namespace
@@ -158,8 +212,9 @@ public:
     }
 
     // Shows the rows in the QMenu's actions, those it has kept and more as needed: only what
-    // differs is set, since every change makes the QMenu lay out all of its rows again.
-    void fill() {
+    // differs is set, since every change makes the QMenu lay out all of its rows again. An action
+    // that showed the same rows, unchanged since, is left as it is.
+    void fill(std::vector<ShownGroup> before = {}) {
         session_.dropPeersBelow(qmenu_);
         groups_.clear();
         qmenu_->setToolTipsVisible(true);
@@ -168,12 +223,24 @@ public:
         auto kept = qmenu_->actions();
         for (auto i = static_cast<qsizetype>(grouped.size()); i < kept.size(); ++i)
             drop(kept[i]);
+        groups_.reserve(grouped.size());
         for (auto& rows : grouped) {
             Group group;
             group.rows = std::move(rows);
             auto index = static_cast<qsizetype>(groups_.size());
             bool added = index >= kept.size();
             group.action = added ? new QAction(qmenu_) : kept[index];
+            if (!added && static_cast<std::size_t>(index) < before.size() &&
+                showsAlready(before[static_cast<std::size_t>(index)], group)) {
+                group.shown = std::move(before[static_cast<std::size_t>(index)].shown);
+                group.revisions = std::move(before[static_cast<std::size_t>(index)].revisions);
+                group.submenu = group.action->menu();
+                group.submenuOf = group.shown->submenu();
+                if (group.shown->badge() && group.shown->badge()->count > 0)
+                    qmenu_->setProperty(hasBadgesProperty, true);
+                groups_.push_back(std::move(group));
+                continue;
+            }
             bool separator = group.rows.front()->isSeparator();
             if (separator && group.action->menu())
                 dropSubmenu(group.action);
@@ -188,6 +255,17 @@ public:
         }
     }
 
+    // What the groups show, for the QMenu's next pop-up.
+    std::vector<ShownGroup> takeShown() {
+        std::vector<ShownGroup> shown;
+        shown.reserve(groups_.size());
+        for (auto& group : groups_)
+            shown.push_back(
+                {std::move(group.rows), std::move(group.revisions), std::move(group.shown)});
+        groups_.clear();
+        return shown;
+    }
+
     // Shows the group's row for the keys held now.
     void show(std::size_t index, bool force) {
         auto& group = groups_[index];
@@ -195,6 +273,9 @@ public:
         if (!force && row == group.shown)
             return;
         group.shown = row;
+        group.revisions.clear();
+        for (auto& member : group.rows)
+            group.revisions.push_back(member->revision());
         auto* action = group.action;
         if (row->isSeparator()) {
             // A kept action keeps the last row's title and icon, and Qt draws a separator with
@@ -305,11 +386,24 @@ public:
 private:
     struct Group {
         std::vector<std::shared_ptr<MenuRow>> rows;
+        std::vector<std::uint64_t> revisions;
         std::shared_ptr<MenuRow> shown;
         QAction* action = nullptr;
         QMenu* submenu = nullptr;
         std::shared_ptr<Menu> submenuOf;
     };
+
+    // Whether the action shows the group already: the same rows, none changed since, and the
+    // same one of them for the keys held now.
+    bool showsAlready(const ShownGroup& before, const Group& group) const {
+        if (!before.shown || before.rows.size() != group.rows.size() ||
+            before.revisions.size() != group.rows.size())
+            return false;
+        for (std::size_t i = 0; i < group.rows.size(); ++i)
+            if (before.rows[i] != group.rows[i] || before.revisions[i] != group.rows[i]->revision())
+                return false;
+        return shownRow(group.rows, session_.heldModifiers()) == before.shown;
+    }
 
     QtMenuSession& session_;
     QMenu* qmenu_;
@@ -319,25 +413,26 @@ private:
 };
 
 QtMenuSession::QtMenuSession(Menu& menu, std::uint64_t heldModifiers)
-    : QtMenuSession(menu, heldModifiers, *makeStyle().release(), nullptr) {
+    : QtMenuSession(menu, heldModifiers, *makeStyle().release(), {}) {
     ownStyle_.reset(style_);
 }
 
 QtMenuSession::QtMenuSession(Menu& menu, std::uint64_t heldModifiers, QProxyStyle& style,
-                             std::unique_ptr<QMenu> kept)
+                             KeptMenu kept, bool update)
     : top_(menu), held_(heldModifiers), style_(&style) {
-    if (kept) {
-        topMenu_ = std::move(kept);
+    if (kept.qmenu) {
+        topMenu_ = std::move(kept.qmenu);
         attach(topMenu_.get());
         for (auto* submenu : topMenu_->findChildren<QMenu*>())
             attach(submenu);
     } else {
         topMenu_.reset(makeQMenu(nullptr));
+        kept.shown.clear();
     }
-    if (auto delegate = top_.delegate())
+    if (auto delegate = top_.delegate(); delegate && update)
         delegate->menuNeedsUpdate(top_);
     auto& peer = peerFor(topMenu_.get(), top_.weak_from_this().lock());
-    peer.fill();
+    peer.fill(std::move(kept.shown));
     peer.isOpen = true;
     connect(topMenu_.get(), &QMenu::triggered, this, [this](QAction* action) {
         if (auto row = rowOf(action); row && !chosen_)
@@ -356,7 +451,7 @@ std::unique_ptr<QProxyStyle> QtMenuSession::makeStyle() {
 }
 
 QMenu* QtMenuSession::makeQMenu(QMenu* parent) {
-    auto* qmenu = new QMenu(parent);
+    auto* qmenu = new SteadyMenu(parent);
     qmenu->setStyle(style_);
     attach(qmenu);
     return qmenu;
@@ -380,10 +475,21 @@ void QtMenuSession::detachAll() {
     }
 }
 
-std::unique_ptr<QMenu> QtMenuSession::takeTopMenu() {
+void QtMenuSession::prepareTopMenu() {
+    topMenu_->ensurePolished();
+    // The rows' layout, which showing reuses while no row changes.
+    topMenu_->adjustSize();
+    static_cast<void>(topMenu_->winId());
+}
+
+KeptMenu QtMenuSession::takeTopMenu() {
+    KeptMenu kept;
+    if (auto it = peers_.find(topMenu_.get()); it != peers_.end() && &it->second->menu() == &top_)
+        kept.shown = it->second->takeShown();
     peers_.clear();
     detachAll();
-    return std::move(topMenu_);
+    kept.qmenu = std::move(topMenu_);
+    return kept;
 }
 
 QtMenuSession::Peer& QtMenuSession::peerFor(QMenu* qmenu, std::shared_ptr<Menu> menu) {
@@ -623,8 +729,8 @@ QtMenuSystem::QtMenuSystem()
 QtMenuSystem::~QtMenuSystem() {
     // Widgets outliving the application can no longer be destroyed.
     if (!QCoreApplication::instance())
-        for (auto& [menu, qmenu] : kept_)
-            static_cast<void>(qmenu.release());
+        for (auto& [menu, kept] : kept_)
+            static_cast<void>(kept.qmenu.release());
     kept_.clear();
 }
 
@@ -633,18 +739,39 @@ void QtMenuSystem::heldModifiersChanged(std::uint64_t flags) {
         open_->setHeldModifiers(flags);
 }
 
-void QtMenuSystem::popUp(Menu& menu, Point location) {
-    // The status item's menu and the overlay's: the menus opened again and again.
-    constexpr std::size_t keptMenus = 2;
-    std::unique_ptr<QMenu> kept;
+KeptMenu QtMenuSystem::take(const Menu& menu) {
+    KeptMenu kept;
     auto found = std::find_if(kept_.begin(), kept_.end(),
                               [&](const auto& entry) { return entry.first == &menu; });
     if (found != kept_.end()) {
         kept = std::move(found->second);
         kept_.erase(found);
     }
+    return kept;
+}
+
+void QtMenuSystem::keep(const Menu& menu, KeptMenu kept) {
+    // The status item's menu and the overlay's: the menus opened again and again.
+    constexpr std::size_t keptMenus = 2;
+    // A menu popped up within this pop-up may have kept a QMenu for the same menu meanwhile.
+    std::erase_if(kept_, [&](const auto& entry) { return entry.first == &menu; });
+    kept_.emplace_back(&menu, std::move(kept));
+    if (kept_.size() > keptMenus)
+        kept_.erase(kept_.begin());
+}
+
+void QtMenuSystem::prepare(Menu& menu) {
+    // A menu showing now is as ready as it gets.
+    if (open_ && open_->qmenuOf(menu))
+        return;
+    QtMenuSession session(menu, application().modifierFlags(), *style_, take(menu), false);
+    session.prepareTopMenu();
+    keep(menu, session.takeTopMenu());
+}
+
+void QtMenuSystem::popUp(Menu& menu, Point location) {
     auto* previous = open_;
-    QtMenuSession session(menu, application().modifierFlags(), *style_, std::move(kept));
+    QtMenuSession session(menu, application().modifierFlags(), *style_, take(menu));
     open_ = &session;
     auto rect = desktop::fromScreen({location.x, location.y, 0, 0});
     Point at{rect.x, rect.y};
@@ -652,11 +779,7 @@ void QtMenuSystem::popUp(Menu& menu, Point location) {
         at = server->menuOrigin(at);
     session.run(QPoint(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))));
     open_ = previous;
-    // A menu popped up within this pop-up may have kept a QMenu for the same menu meanwhile.
-    std::erase_if(kept_, [&](const auto& entry) { return entry.first == &menu; });
-    kept_.emplace_back(&menu, session.takeTopMenu());
-    if (kept_.size() > keptMenus)
-        kept_.erase(kept_.begin());
+    keep(menu, session.takeTopMenu());
 }
 
 } // namespace platform::linux_desktop

@@ -22,16 +22,33 @@ namespace platform::linux_desktop {
 
 class QtMenuSession;
 
+// What one action of a QMenu shows: a group of a row and its alternates, as they were when it
+// was shown. Kept with the QMenu between pop-ups, so that the rows stay alive and a row met
+// again is known by its address and revision.
+struct ShownGroup {
+    std::vector<std::shared_ptr<MenuRow>> rows;
+    std::vector<std::uint64_t> revisions;
+    std::shared_ptr<MenuRow> shown;
+};
+
+// A menu's top QMenu, with its submenus' QMenus, kept for the menu's next pop-up.
+struct KeptMenu {
+    std::unique_ptr<QMenu> qmenu;
+    std::vector<ShownGroup> shown;
+};
+
 // Menus as QMenus. A pop-up runs QMenu::exec; the chosen row's action runs once every menu has
 // closed, before the pop-up returns. The QMenus of the last menus shown are kept for their next
 // pop-up, which fills them anew from the rows: only what differs is changed, so an unchanged
-// menu is neither laid out nor given a window again.
+// menu is neither laid out nor given a window again. A menu prepared for its pop-up gets its
+// QMenu filled, laid out and given its window then.
 class QtMenuSystem : public MenuSystem {
 public:
     QtMenuSystem();
     ~QtMenuSystem() override;
 
     void popUp(Menu& menu, Point location) override;
+    void prepare(Menu& menu) override;
 
     // The pop-up open now, if any.
     QtMenuSession* openSession() const { return open_; }
@@ -43,8 +60,11 @@ private:
     std::unique_ptr<XkbFilter> filter_;
     QtMenuSession* open_ = nullptr;
     std::unique_ptr<QProxyStyle> style_;
+    KeptMenu take(const Menu& menu);
+    void keep(const Menu& menu, KeptMenu kept);
+
     // The QMenus kept, by the menu they showed, the latest last.
-    std::vector<std::pair<const Menu*, std::unique_ptr<QMenu>>> kept_;
+    std::vector<std::pair<const Menu*, KeptMenu>> kept_;
 };
 
 // One pop-up of a menu: its QMenu and those of the submenus opened from it, each filled from its
@@ -54,12 +74,13 @@ class QtMenuSession : public QObject {
 public:
     // Updates the menu (its delegate) and makes its QMenu, not yet shown.
     QtMenuSession(Menu& menu, std::uint64_t heldModifiers);
-    // The same with the QMenu of an earlier pop-up (or a new one when null), drawn in the style
-    // that QMenu was made with.
-    QtMenuSession(Menu& menu, std::uint64_t heldModifiers, QProxyStyle& style,
-                  std::unique_ptr<QMenu> kept);
+    // The same with the QMenu of an earlier pop-up (or a new one when it has none), drawn in the
+    // style that QMenu was made with; without update the delegate is not asked.
+    QtMenuSession(Menu& menu, std::uint64_t heldModifiers, QProxyStyle& style, KeptMenu kept,
+                  bool update = true);
     ~QtMenuSession() override;
-    // The style of the session's QMenus: a row's badge between its title and its shortcut.
+    // The style of the session's QMenus: a row's badge between its title and its shortcut, and
+    // one scrolling column for a menu taller than the screen.
     static std::unique_ptr<QProxyStyle> makeStyle();
 
     QMenu* topMenu() const;
@@ -80,9 +101,11 @@ public:
     const std::shared_ptr<MenuRow>& chosen() const { return chosen_; }
     // Ends the pop-up: tells every open menu's delegate it closed, then runs the chosen action.
     void finish();
+    // Lays the top QMenu out and gives it its window, as showing it would.
+    void prepareTopMenu();
     // The top QMenu with its submenus' QMenus, no longer tied to the session, for the menu's next
-    // pop-up; null once taken.
-    std::unique_ptr<QMenu> takeTopMenu();
+    // pop-up; empty once taken.
+    KeptMenu takeTopMenu();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -57,6 +57,9 @@ void X11WindowServer::consider(Window window) {
     docks_[window] = Dock{};
     x11_.selectInput(window, StructureNotifyMask | PropertyChangeMask);
     updateDock(window);
+    // It may have been mapped before it was watched.
+    if (docksChanged_)
+        docksChanged_();
 }
 
 void X11WindowServer::updateDock(Window window) {
@@ -171,13 +174,16 @@ void X11WindowServer::handle(XEvent& event) {
         Window window = event.xmap.window;
         notDocks_.erase(window);
         consider(window);
-        if (docks_.contains(window) && dockStacking_)
-            dockStacking_();
+        if (docks_.contains(window) && docksChanged_)
+            docksChanged_();
         break;
     }
     case UnmapNotify:
-        if (docks_.contains(event.xunmap.window))
+        if (docks_.contains(event.xunmap.window)) {
             updateDock(event.xunmap.window);
+            if (docksChanged_)
+                docksChanged_();
+        }
         break;
     case ConfigureNotify: {
         // A dock moves or restacks itself, or a window manager moves or restacks its frame.
@@ -186,8 +192,8 @@ void X11WindowServer::handle(XEvent& event) {
                         : dockHeldBy(event.xconfigure.window);
         if (dock) {
             updateDock(*dock);
-            if (dockStacking_)
-                dockStacking_();
+            if (docksChanged_)
+                docksChanged_();
         }
         break;
     }
@@ -195,13 +201,17 @@ void X11WindowServer::handle(XEvent& event) {
         // A window manager has taken the dock into a frame, or given it back.
         if (docks_.contains(event.xreparent.window)) {
             updateDock(event.xreparent.window);
-            if (dockStacking_)
-                dockStacking_();
+            if (docksChanged_)
+                docksChanged_();
         }
         break;
-    case DestroyNotify:
+    case DestroyNotify: {
+        bool wasDock = docks_.contains(event.xdestroywindow.window);
         forget(event.xdestroywindow.window);
+        if (wasDock && docksChanged_)
+            docksChanged_();
         break;
+    }
     default:
         break;
     }

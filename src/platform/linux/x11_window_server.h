@@ -30,9 +30,9 @@ public:
     WindowServerSymbol lookupSymbol(std::string_view name) override;
 
     bool isDock(XWindow window) const { return docks_.contains(window); }
-    // Called when a dock is mapped, moved or restacked.
-    void setDockStackingHandler(std::function<void()> handler) {
-        dockStacking_ = std::move(handler);
+    // Called when a dock appears, is mapped, moved, restacked, unmapped or destroyed.
+    void setDocksChangedHandler(std::function<void()> handler) {
+        docksChanged_ = std::move(handler);
     }
 
     // The most desktops counted as Spaces; a window manager or another client may claim more.
@@ -90,7 +90,7 @@ private:
     bool activeFullScreen_ = false;
     std::map<QScreen*, WindowID> barIds_;
     WindowID nextBarId_ = 0x80000001u;
-    std::function<void()> dockStacking_;
+    std::function<void()> docksChanged_;
 };
 
 } // namespace platform::linux_desktop

@@ -100,7 +100,7 @@ X11PanelPeer::X11PanelPeer(Panel& panel, X11WindowSystem& system)
                             PropModeReplace, reinterpret_cast<unsigned char*>(&everyDesktop), 1);
             XSetWindowAttributes attributes{};
             attributes.override_redirect = True;
-            attributes.event_mask = ButtonPressMask;
+            attributes.event_mask = ButtonPressMask | EnterWindowMask;
             input_ = XCreateWindow(display, system_.x11().root(), 0, 0, 1, 1, 0, 0, InputOnly,
                                    CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
             XStoreName(display, input_, panelTitle);
@@ -324,18 +324,40 @@ void X11PanelPeer::handleButton(unsigned button, int x, int y) {
     });
 }
 
+void X11PanelPeer::handleEnter(int x, int y) {
+    std::weak_ptr<Panel> weak = panel_.weak_from_this();
+    double ratio = desktop::pixelRatio();
+    MouseEvent mouse{{x / ratio, panel_.frame().height - y / ratio}};
+    system_.queue().post([weak, mouse] {
+        auto panel = weak.lock();
+        if (!panel || !panel->isVisible() || panel->ignoresMouseEvents() || !panel->contentView())
+            return;
+        panel->contentView()->mouseEntered(mouse);
+    });
+}
+
 X11WindowSystem::X11WindowSystem(X11Display& x11, X11WindowServer& server, MainQueue& queue)
     : x11_(x11), server_(server), queue_(queue) {
-    server_.setDockStackingHandler([this] {
+    server_.setDocksChangedHandler([this] {
         restack();
         // A panel may draw in the colours of the dock beneath.
-        for (auto* peer : peers_)
-            peer->redraw();
+        redrawAll();
     });
     watchCompositing();
     listener_ = x11_.addListener([this](XEvent& event) {
         if (fixesEvent_ >= 0 && event.type == fixesEvent_ + XFixesSelectionNotify) {
             compositingChanged();
+            return;
+        }
+        if (event.type == EnterNotify) {
+            // Also as a grab ends with the pointer over the panel: a menu closed over it.
+            if (event.xcrossing.mode == NotifyGrab)
+                return;
+            for (auto* peer : peers_)
+                if (peer->inputWindow() == event.xcrossing.window) {
+                    peer->handleEnter(event.xcrossing.x, event.xcrossing.y);
+                    return;
+                }
             return;
         }
         if (event.type != ButtonPress)
@@ -379,7 +401,7 @@ void X11WindowSystem::compositingChanged() {
 }
 
 X11WindowSystem::~X11WindowSystem() {
-    server_.setDockStackingHandler({});
+    server_.setDocksChangedHandler({});
     x11_.removeListener(listener_);
 }
 
@@ -446,6 +468,11 @@ X11PanelPeer* X11WindowSystem::peerOf(const Panel& panel) const {
         if (&peer->panel() == &panel)
             return peer;
     return nullptr;
+}
+
+void X11WindowSystem::redrawAll() {
+    for (auto* peer : peers_)
+        peer->redraw();
 }
 
 void X11WindowSystem::restack() {

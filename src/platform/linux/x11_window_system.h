@@ -31,6 +31,8 @@ public:
     void raise();
     // A button press on the input window, at a position in X11 pixels of the window.
     void handleButton(unsigned button, int x, int y);
+    // The pointer came over the input window, at a position in X11 pixels of the window.
+    void handleEnter(int x, int y);
     // A compositing manager came or went: the panel is shown the other way.
     void compositingChanged();
     // Paints the panel again, for what lies under it may have changed.
@@ -80,6 +82,7 @@ public:
 private:
     void watchCompositing();
     void compositingChanged();
+    void redrawAll();
     // The colour most of a dock's pixels have; none when they cannot be read.
     std::optional<Color> dockBackground(XWindow dock);
 

@@ -60,6 +60,7 @@ AXValue SimAccessibility::freshHandles(const AXValue& value) const {
 std::optional<AXValue> SimAccessibility::copyAttributeValue(const AXElementRef& element,
                                                             std::string_view attribute) {
     ++reads;
+    ++readsOf[std::string(attribute)];
     auto* n = node(element);
     if (!n || n->removed || failingProcesses.contains(n->process))
         return std::nullopt;

@@ -23,6 +23,7 @@ public:
                            const AXValue& value) override;
     bool performAction(const AXElementRef& element, std::string_view action) override;
     bool isProcessTrusted() override { return trusted; }
+    bool menuItemsNameTheirActions() const override { return namesActions; }
 
     // A new element in the process's tree.
     AXElementRef makeElement(std::int32_t processIdentifier);
@@ -44,7 +45,10 @@ public:
     std::vector<Request> requests;
     std::set<std::int32_t> failingProcesses;
     bool trusted = true;
+    bool namesActions = true;
     int reads = 0;
+    // The reads of each attribute, by name.
+    std::map<std::string, int, std::less<>> readsOf;
 
 private:
     struct Node {

@@ -138,6 +138,10 @@ int SimMenuTracking::changesSeen(const Menu& menu) const {
     return it == changes_.end() ? 0 : it->second;
 }
 
+void SimMenuSystem::prepare(Menu& menu) {
+    prepared.push_back(menu.title());
+}
+
 void SimMenuSystem::popUp(Menu& menu, Point location) {
     popUps.push_back({menu.title(), location});
     SimMenuTracking tracking(menu);

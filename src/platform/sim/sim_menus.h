@@ -74,12 +74,15 @@ private:
 class SimMenuSystem : public MenuSystem {
 public:
     void popUp(Menu& menu, Point location) override;
+    void prepare(Menu& menu) override;
 
     struct PopUp {
         std::string title;
         Point location;
     };
     std::vector<PopUp> popUps;
+    // The titles of the menus prepared for a pop-up, in order.
+    std::vector<std::string> prepared;
     std::function<void(SimMenuTracking&)> onPopUp;
 };
 

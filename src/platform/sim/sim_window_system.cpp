@@ -49,7 +49,7 @@ void SimWindowSystem::resetCounts() {
     total_ = 0;
 }
 
-bool SimWindowSystem::click(Point location, bool rightButton) {
+Panel* SimWindowSystem::mousePanelAt(Point location) const {
     Panel* target = nullptr;
     for (auto* panel : panels_) {
         if (!panel->isVisible() || !panel->frame().contains(location))
@@ -59,8 +59,25 @@ bool SimWindowSystem::click(Point location, bool rightButton) {
              SimPanelPeer::of(*panel).frontOrder() > SimPanelPeer::of(*target).frontOrder()))
             target = panel;
     }
-    // A panel that ignores the mouse lets the click through to what lies below it.
+    // A panel that ignores the mouse lets the pointer through to what lies below it.
     if (!target || target->ignoresMouseEvents() || !target->contentView())
+        return nullptr;
+    return target;
+}
+
+bool SimWindowSystem::pointerEnters(Point location) {
+    auto* target = mousePanelAt(location);
+    if (!target)
+        return false;
+    auto keep = target->shared_from_this();
+    target->contentView()->mouseEntered(
+        {{location.x - target->frame().x, location.y - target->frame().y}});
+    return true;
+}
+
+bool SimWindowSystem::click(Point location, bool rightButton) {
+    auto* target = mousePanelAt(location);
+    if (!target)
         return false;
     MouseEvent event{{location.x - target->frame().x, location.y - target->frame().y}};
     // The press may drop the panel; keep it until the event is handled.

@@ -50,11 +50,15 @@ public:
     // A click at a point in screen coordinates: the frontmost visible panel there that takes
     // mouse events gets it in its content view. False when no panel takes it.
     bool click(Point location, bool rightButton = false);
+    // The pointer comes over a point: the same panel as a click there hears of it. False when
+    // no panel takes it.
+    bool pointerEnters(Point location);
     // The panel's pixels, as the desktop would show them.
     Bitmap render(Panel& panel, double scale = 1);
 
 private:
     friend class SimPanelPeer;
+    Panel* mousePanelAt(Point location) const;
     std::vector<Panel*> panels_;
     std::map<PanelAspect, int> calls_;
     int total_ = 0;

@@ -36,6 +36,7 @@ const std::string& MenuRow::displayedText() const {
 }
 
 void MenuRow::changed() {
+    ++revision_;
     if (menu_)
         menu_->rowChanged(*this);
 }
@@ -190,6 +191,10 @@ void Menu::removeAllItems() {
 
 void Menu::popUp(Point location) {
     facility<MenuSystem>().popUp(*this, location);
+}
+
+void Menu::prepareForPopUp() {
+    facility<MenuSystem>().prepare(*this);
 }
 
 void Menu::popUpInView(Point location, const View& view) {

@@ -132,6 +132,9 @@ public:
 
     // The menu that holds the row, if any.
     Menu* menu() const { return menu_; }
+    // Counts the changes to what the row shows, so that a system can tell a row it shows
+    // already from one that changed since.
+    std::uint64_t revision() const { return revision_; }
 
 private:
     friend class Menu;
@@ -154,6 +157,7 @@ private:
     std::weak_ptr<ActionTarget> target_;
     std::string action_;
     Menu* menu_ = nullptr;
+    std::uint64_t revision_ = 0;
 };
 
 // A menu: a title and rows, filled by the program (often by its delegate just before it shows).
@@ -195,6 +199,9 @@ public:
     // As popUp, at a point of a view in a panel (the view's coordinates, y upward); a view in no
     // panel counts its frame in screen coordinates.
     void popUpInView(Point location, const View& view);
+    // The menu is likely to pop up soon with the rows it holds now: the system may make ready to
+    // show them, so that the pop-up shows sooner. The delegate is not asked.
+    void prepareForPopUp();
 
     // Set by the system while the menu is shown.
     MenuPeer* peer() const { return peer_; }
@@ -220,6 +227,8 @@ public:
     virtual ~MenuSystem() = default;
     // As Menu::popUp.
     virtual void popUp(Menu& menu, Point location) = 0;
+    // As Menu::prepareForPopUp.
+    virtual void prepare(Menu& menu) { (void)menu; }
 };
 
 // The menu's rows in groups that share one place: a row and the alternates right after it that

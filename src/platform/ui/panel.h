@@ -68,6 +68,8 @@ public:
     virtual void drawRect(const Rect& dirtyRect) { (void)dirtyRect; }
     virtual void mouseDown(const MouseEvent&) {}
     virtual void rightMouseDown(const MouseEvent&) {}
+    // The pointer came over the view's panel, which takes mouse events.
+    virtual void mouseEntered(const MouseEvent&) {}
     virtual bool acceptsFirstMouse(const MouseEvent*) const { return false; }
 
     virtual bool isAccessibilityElement() const { return false; }

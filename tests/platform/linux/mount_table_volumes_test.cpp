@@ -19,14 +19,16 @@ protected:
         std::filesystem::create_symlink(device, root_.path() / "labels/Photos\\x20Disk");
         for (auto name : {"sftp:host=example.org,user=ann", "mtp:host=Phone", "newkind:host=x"})
             root_.mkdir(std::string("run/gvfs/") + name);
-        root_.write("mountinfo",
-                    "20 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
-                    "21 20 8:17 / /media/USB rw,relatime - vfat " + device.string() + " rw\n"
-                    "22 20 8:18 / /media/Stick rw - vfat /dev/sdc1 rw\n"
-                    "23 20 0:40 / /media/Share rw - cifs //nas/share rw\n"
-                    "24 20 0:22 / /proc rw - proc proc rw\n"
-                    "25 20 0:50 / " + (root_.path() / "run/gvfs").string() +
-                        " rw,nosuid - fuse.gvfsd-fuse gvfsd-fuse rw\n");
+        root_.write("mountinfo", "20 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
+                                 "21 20 8:17 / /media/USB rw,relatime - vfat " +
+                                     device.string() +
+                                     " rw\n"
+                                     "22 20 8:18 / /media/Stick rw - vfat /dev/sdc1 rw\n"
+                                     "23 20 0:40 / /media/Share rw - cifs //nas/share rw\n"
+                                     "24 20 0:22 / /proc rw - proc proc rw\n"
+                                     "25 20 0:50 / " +
+                                     (root_.path() / "run/gvfs").string() +
+                                     " rw,nosuid - fuse.gvfsd-fuse gvfsd-fuse rw\n");
     }
     MountTableVolumes volumes() {
         return MountTableVolumes((root_.path() / "mountinfo").string(),
@@ -44,12 +46,11 @@ TEST_F(MountTableVolumesTest, TheRootThenTheShownMountsThenTheGvfsLocations) {
     auto v = volumes();
     auto urls = v.mountedVolumeURLs();
     ASSERT_TRUE(urls);
-    EXPECT_EQ(*urls, (std::vector<Url>{Url::fileURLWithPath("/", true),
-                                       Url::fileURLWithPath("/media/USB", true),
-                                       Url::fileURLWithPath("/media/Stick", true),
-                                       Url::fileURLWithPath("/media/Share", true),
-                                       gvfs("mtp:host=Phone"), gvfs("newkind:host=x"),
-                                       gvfs("sftp:host=example.org,user=ann")}));
+    EXPECT_EQ(*urls, (std::vector<Url>{
+                         Url::fileURLWithPath("/", true), Url::fileURLWithPath("/media/USB", true),
+                         Url::fileURLWithPath("/media/Stick", true),
+                         Url::fileURLWithPath("/media/Share", true), gvfs("mtp:host=Phone"),
+                         gvfs("newkind:host=x"), gvfs("sftp:host=example.org,user=ann")}));
 }
 
 // A read as text: the name, "none", or "failed".
@@ -71,6 +72,8 @@ TEST_F(MountTableVolumesTest, NamesAreLabelsElseTheLastComponent) {
     auto name = [&](const Url& url) { return shown(v.volumeLocalizedName(url)); };
     EXPECT_EQ(name(Url::fileURLWithPath("/media/USB", true)), "Photos Disk");
     EXPECT_EQ(name(Url::fileURLWithPath("/media/Stick", true)), "Stick");
+    // A network location without GVfs running is named from its folder, as GVfs names it.
+    EXPECT_EQ(name(gvfs("sftp:host=example.org,user=ann")), "ann on example.org");
     EXPECT_EQ(name(gvfs("mtp:host=Phone")), "mtp:host=Phone");
     auto root = name(Url::fileURLWithPath("/", true));
     EXPECT_NE(root, "/");

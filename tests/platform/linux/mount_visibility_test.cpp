@@ -5,6 +5,7 @@
 using platform::MountEntry;
 using platform::parseMountInfo;
 using platform::linux_desktop::gvfsFolder;
+using platform::linux_desktop::gvfsLocationName;
 using platform::linux_desktop::isLocalFileSystemType;
 using platform::linux_desktop::isLocalGvfsLocation;
 using platform::linux_desktop::MountContext;
@@ -97,6 +98,27 @@ TEST(MountVisibility, GvfsFolderOnlyWhileItsFuseMountIsListed) {
     EXPECT_EQ(gvfsFolder(parseMountInfo(gvfs), c), std::nullopt);
     // The folder itself is no volume.
     EXPECT_TRUE(visibleMounts(parseMountInfo(gvfs), context()).empty());
+}
+
+TEST(MountVisibility, GvfsLocationsAreNamedAsFileManagersNameThem) {
+    struct Case {
+        const char* folder;
+        std::optional<std::string> name;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"smb-share:server=nas,share=music", "music on nas"},
+             {"smb-share:domain=WORK,server=nas.local,share=my%20files,user=ann",
+              "my files on nas.local"},
+             {"afp-volume:host=mac.local,user=ann,volume=Backups", "Backups on mac.local"},
+             {"sftp:host=example.org,user=ann", "ann on example.org"},
+             {"dav:host=example.org,ssl=true", "example.org"},
+             {"smb-server:server=nas", "nas"},
+             {"sftp:user=ann", std::nullopt},
+             {"ftp:host=", std::nullopt},
+             {"no-colon", std::nullopt},
+             {"smb-share:server=n%2Cas,share=%FF", "\xEF\xBF\xBD on n,as"},
+         })
+        EXPECT_EQ(gvfsLocationName(c.folder), c.name) << c.folder;
 }
 
 TEST(MountVisibility, Locality) {

@@ -4,7 +4,9 @@
 Arguments: one window per title; "--skip-taskbar" before a title keeps that window out of task
 lists; "--notebook" gives every window a three-tab notebook (tabs One, Two, Three) and a menu bar
 whose Window menu carries Zoom All and one row per window, with the identifiers of a Window menu
-as accessible ids. Prints "window <title> <xid>" once each window is mapped, "selected <page>" when
+as accessible ids; "--plain-window-menu" gives that Window menu without Zoom All or accessible ids,
+as Linux applications have it, and "--no-window-menu" leaves it out; "--menus N:M" adds N more menus of M items each to the menu bar,
+before the Window menu. Prints "window <title> <xid>" once each window is mapped, "selected <page>" when
 a notebook page is selected and "pressed <title>" when a Window-menu row is activated. Exits when
 its standard input closes.
 """
@@ -20,17 +22,31 @@ def say(*words):
     print(*words, flush=True)
 
 
-def window_menu(titles):
+def window_menu(titles, kind, menus, items):
     bar = Gtk.MenuBar()
+    for m in range(menus):
+        item = Gtk.MenuItem(label="Menu %d" % (m + 1))
+        menu = Gtk.Menu()
+        for i in range(items):
+            menu.append(Gtk.MenuItem(label="Command %d.%d" % (m + 1, i + 1)))
+        item.set_submenu(menu)
+        bar.append(item)
+    if kind == "none":
+        return bar
     item = Gtk.MenuItem(label="Window")
     menu = Gtk.Menu()
-    zoom = Gtk.MenuItem(label="Zoom All")
-    zoom.get_accessible().set_accessible_id("zoomAll:")
-    menu.append(zoom)
+    plain = kind == "plain"
+    if plain:
+        menu.append(Gtk.MenuItem(label="Minimize"))
+    else:
+        zoom = Gtk.MenuItem(label="Zoom All")
+        zoom.get_accessible().set_accessible_id("zoomAll:")
+        menu.append(zoom)
     menu.append(Gtk.SeparatorMenuItem())
     for title in titles:
         row = Gtk.MenuItem(label=title)
-        row.get_accessible().set_accessible_id("makeKeyAndOrderFront:")
+        if not plain:
+            row.get_accessible().set_accessible_id("makeKeyAndOrderFront:")
         row.connect("activate", lambda _item, t=title: say("pressed", t))
         menu.append(row)
     item.set_submenu(menu)
@@ -40,11 +56,20 @@ def window_menu(titles):
 
 def main():
     notebook = False
+    kind = "mac"
+    menus, items = 0, 0
     skip = False
     specs = []
-    for arg in sys.argv[1:]:
+    args = iter(sys.argv[1:])
+    for arg in args:
         if arg == "--notebook":
             notebook = True
+        elif arg == "--plain-window-menu":
+            kind = "plain"
+        elif arg == "--no-window-menu":
+            kind = "none"
+        elif arg == "--menus":
+            menus, items = (int(n) for n in next(args).split(":"))
         elif arg == "--skip-taskbar":
             skip = True
         else:
@@ -58,7 +83,7 @@ def main():
         window.set_skip_taskbar_hint(skip_taskbar)
         if notebook:
             box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
-            box.pack_start(window_menu(titles), False, False, 0)
+            box.pack_start(window_menu(titles, kind, menus, items), False, False, 0)
             pages = Gtk.Notebook()
             for name in ("One", "Two", "Three"):
                 pages.append_page(Gtk.Label(label=name), Gtk.Label(label=name))

@@ -45,9 +45,11 @@ class AtspiWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override { REVELA_NEEDS_USER_DESKTOP(); }
 
-    void open(const std::vector<std::string>& titles) {
+    void open(const std::vector<std::string>& titles,
+              const std::vector<std::string>& options = {}) {
         std::vector<std::string> argv{"/usr/bin/python3",
                                       testDataPath("support/tools/gtk_windows.py"), "--notebook"};
+        argv.insert(argv.end(), options.begin(), options.end());
         argv.insert(argv.end(), titles.begin(), titles.end());
         helper_ = std::make_unique<HelperProcess>(argv);
         pid_ = helper_->pid();
@@ -91,6 +93,28 @@ TEST_F(AtspiWindowsTest, TheWindowMenuOrdersTheWindowsAndTheNotebookGivesTheTabs
         EXPECT_FALSE(window.tabs[2].isCurrent);
         EXPECT_FALSE(window.tabs[2].bringsItsWindowForward);
     }
+}
+
+// A Window menu as GTK applications have it, without identifiers, after a menu bar of many
+// menus: known by the windows it lists, in its order.
+TEST_F(AtspiWindowsTest, AWindowMenuIsKnownByTheWindowsItLists) {
+    open({"Report 2024 notes", "Budget"}, {"--plain-window-menu", "--menus", "5:10"});
+    auto windows = listedWithTabs(2);
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0].title, "Report 2024 notes");
+    EXPECT_EQ(windows[1].title, "Budget");
+    for (auto& window : windows)
+        EXPECT_EQ(window.action.kind, ApplicationWindows::Window::Action::Kind::menuItem);
+    ApplicationWindows::bringForward(windows[1].isMinimized, windows[1].action);
+    EXPECT_TRUE(helper_->waitFor("pressed Budget"));
+}
+
+TEST_F(AtspiWindowsTest, WithoutAWindowMenuTheWindowsAreListedWithTheirTabs) {
+    open({"Report 2024 notes", "Budget"}, {"--no-window-menu", "--menus", "5:10"});
+    auto windows = listedWithTabs(2);
+    ASSERT_EQ(windows.size(), 2u);
+    for (auto& window : windows)
+        EXPECT_EQ(window.action.kind, ApplicationWindows::Window::Action::Kind::window);
 }
 
 TEST_F(AtspiWindowsTest, PressingATabSelectsItAndARowActivatesItsItem) {

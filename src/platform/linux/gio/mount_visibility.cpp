@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <gio/gio.h>
 #include <gio/gunixmounts.h>
+#include <map>
+
+#include "platform/files/file_system_path.h"
+#include "platform/text/text.h"
 
 namespace platform::linux_desktop {
 
@@ -111,6 +116,65 @@ std::optional<bool> isLocalGvfsLocation(std::string_view folderName) {
     if (std::find(local.begin(), local.end(), scheme) != local.end())
         return true;
     return std::nullopt;
+}
+
+std::optional<std::string> gvfsLocationName(std::string_view folderName) {
+    auto colon = folderName.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    // Fields "key=value", separated by commas; GVfs escapes the characters of a value that
+    // would break them as "%XX".
+    std::map<std::string, std::string, std::less<>> fields;
+    auto rest = folderName.substr(colon + 1);
+    while (!rest.empty()) {
+        auto comma = rest.find(',');
+        auto field = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        auto equals = field.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        fields[std::string(field.substr(0, equals))] =
+            text::lossyUtf8(percentDecodedBytes(field.substr(equals + 1)));
+    }
+    auto value = [&](std::initializer_list<std::string_view> keys) -> std::optional<std::string> {
+        for (auto key : keys)
+            if (auto it = fields.find(key); it != fields.end() && !it->second.empty())
+                return it->second;
+        return std::nullopt;
+    };
+    auto host = value({"server", "host"});
+    if (!host)
+        return std::nullopt;
+    if (auto share = value({"share", "volume"}))
+        return *share + " on " + *host;
+    if (auto user = value({"user"}))
+        return *user + " on " + *host;
+    return host;
+}
+
+std::optional<std::string> gioMountName(const std::string& folder) {
+    GVolumeMonitor* monitor = g_volume_monitor_get();
+    if (!monitor)
+        return std::nullopt;
+    std::optional<std::string> name;
+    GList* mounts = g_volume_monitor_get_mounts(monitor);
+    for (GList* item = mounts; item && !name; item = item->next) {
+        auto* mount = G_MOUNT(item->data);
+        GFile* root = g_mount_get_root(mount);
+        char* path = root ? g_file_get_path(root) : nullptr;
+        if (path && folder == path)
+            if (char* shown = g_mount_get_name(mount)) {
+                if (*shown)
+                    name = shown;
+                g_free(shown);
+            }
+        g_free(path);
+        if (root)
+            g_object_unref(root);
+    }
+    g_list_free_full(mounts, g_object_unref);
+    g_object_unref(monitor);
+    return name;
 }
 
 std::optional<std::string> rootGuessedName() {

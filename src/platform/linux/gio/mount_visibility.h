@@ -36,6 +36,14 @@ bool isLocalFileSystemType(std::string_view type);
 // is on this computer; none for a scheme that is not known.
 std::optional<bool> isLocalGvfsLocation(std::string_view folderName);
 
+// The name a file manager gives a folder of the GVfs FUSE folder, from its location's fields
+// ("smb-share:server=nas,share=music" is "music on nas"): the share or volume on its host, else
+// the user on the host, else the host; none when the name holds no host.
+std::optional<std::string> gvfsLocationName(std::string_view folderName);
+// The name GIO's volume monitor gives the mount whose root is the folder; none when it knows no
+// such mount (GVfs not running). Main thread.
+std::optional<std::string> gioMountName(const std::string& folder);
+
 // The root's name when it has no label, as GIO names it ("Filesystem root" in English).
 std::optional<std::string> rootGuessedName();
 
