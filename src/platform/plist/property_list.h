@@ -77,9 +77,11 @@ private:
 
 // Limits that keep a hostile file from exhausting the stack or memory: nesting depth (a lone
 // value has depth 1, a container one more than its deepest element), and the number of objects
-// once shared references are expanded (every value and every dictionary key counts one).
+// once shared references are expanded (every value and every dictionary key counts one). The
+// objects hold a stored menu of 100,000 items with every field set (about 41 objects an item);
+// at the limit a value tree takes some 350 MB.
 inline constexpr int maximumPlistDepth = 512;
-inline constexpr std::size_t maximumPlistObjects = 1'000'000;
+inline constexpr std::size_t maximumPlistObjects = 5'000'000;
 // A binary file's shared references may make its text and data take at most this many bytes more
 // than the file itself.
 inline constexpr std::size_t maximumPlistSharedBytes = 64u << 20;

@@ -387,12 +387,15 @@ std::vector<std::uint8_t> doublingArrays(std::size_t levels) {
 
 TEST(PlistBinaryHostile, RefusesSharedReferencesThatExpandBeyondTheObjectLimit) {
     EXPECT_TRUE(isCorrupt(platform::readPropertyList(doublingArrays(60))));
-    // 2^20 - 1 objects is just over a million; 2^19 - 1 is within.
-    EXPECT_TRUE(isCorrupt(platform::readPropertyList(doublingArrays(19))));
-    auto within = platform::readPropertyList(doublingArrays(18));
+    // The most levels whose 2^(levels + 1) - 1 objects are within the limit, and one more.
+    std::size_t levels = 0;
+    while ((std::size_t{1} << (levels + 2)) - 1 <= platform::maximumPlistObjects)
+        ++levels;
+    EXPECT_TRUE(isCorrupt(platform::readPropertyList(doublingArrays(levels + 1))));
+    auto within = platform::readPropertyList(doublingArrays(levels));
     ASSERT_TRUE(within);
     const PlistValue* node = &*within;
-    for (int i = 0; i < 18; ++i) {
+    for (std::size_t i = 0; i < levels; ++i) {
         ASSERT_EQ(node->asArray()->size(), 2u);
         node = &node->asArray()->front();
     }
@@ -403,7 +406,7 @@ TEST(PlistBinaryHostile, RefusesMoreObjectsThanTheLimitEvenUnreferenced) {
     BinaryPlistBuilder builder;
     builder.add({0x09});
     std::vector<std::uint8_t> bytes = builder.build();
-    // Grow the offset table to a million and one entries that all point at the one object.
+    // Grow the offset table to one entry more than the limit, all pointing at the one object.
     const std::size_t table = bytes.size() - 32 - 8;
     bytes.resize(table);
     for (std::size_t i = 0; i <= platform::maximumPlistObjects; ++i)
@@ -456,7 +459,7 @@ TEST(PlistBinaryHostile, RefusesBrokenTrailersOffsetsAndReferences) {
         << "offset table past the end";
     EXPECT_TRUE(isCorrupt(platform::readPropertyList(valid().build(0, -3))))
         << "offset table inside the objects";
-    EXPECT_TRUE(isCorrupt(platform::readPropertyList(valid().build(0, 0, 1'000'000))))
+    EXPECT_TRUE(isCorrupt(platform::readPropertyList(valid().build(0, 0, 1'000'000'000))))
         << "more objects than the table holds";
     {
         BinaryPlistBuilder builder;
