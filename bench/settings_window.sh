@@ -11,9 +11,13 @@ set -euo pipefail
 program="$REVELA_BENCH_BIN/bench_settings_window"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$program" --benchmark_out="$work/out.json" --benchmark_out_format=json >"$work/log"
+"$program" --benchmark_out="$work/out.json" --benchmark_out_format=json >"$work/log" 2>&1 || {
+    cat "$work/log" >&2
+    exit 1
+}
 python3 - "$work/out.json" <<'PY'
-import json, sys
+import json, os, sys
+print("load average at the end: " + ", ".join(f"{load:.1f}" for load in os.getloadavg()))
 runs = {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     parts = b["name"].split("/")

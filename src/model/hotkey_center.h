@@ -29,6 +29,9 @@ struct FilePathOrder {
 
 // Files whose names carry a shortcut.
 using FileHotkeyMap = std::map<platform::Url, KeyEquivalentSpec, FilePathOrder>;
+// The map of the pairs, where a later pair for the same file replaces an earlier one: what
+// inserting them one by one gives, with fewer comparisons of paths.
+FileHotkeyMap makeFileHotkeyMap(std::vector<std::pair<platform::Url, KeyEquivalentSpec>> pairs);
 
 // Glyph texts of the shortcuts taken so far in one registration pass.
 using TakenShortcuts = std::unordered_set<std::string, platform::text::Hash, platform::text::Equal>;

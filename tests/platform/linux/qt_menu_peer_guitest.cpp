@@ -73,12 +73,31 @@ protected:
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
     }
+    // A row "Folder" whose submenu shows "Loading…" until its delegate, "sub", fills it with
+    // that many rows as it opens.
+    std::shared_ptr<MenuRow> folderFilledWith(int rows) {
+        auto folder = row("Folder");
+        auto submenu = Menu::make("Folder");
+        auto subDelegate = std::make_shared<JournalDelegate>(journal, "sub");
+        subDelegate->fill = [this, rows](Menu& menu) {
+            menu.removeAllItems();
+            for (int i = 0; i < rows; ++i)
+                menu.addItem(row("Entry " + std::to_string(i)));
+        };
+        submenu->setDelegate(subDelegate);
+        submenu->addItem(MenuRow::make("Loading…"));
+        folder->setSubmenu(submenu);
+        delegates.push_back(subDelegate);
+        return folder;
+    }
 
     MenuJournal journal;
     std::shared_ptr<JournalTarget> target = std::make_shared<JournalTarget>(journal);
     std::shared_ptr<Menu> top = Menu::make("Top");
     std::shared_ptr<JournalDelegate> topDelegate =
         std::make_shared<JournalDelegate>(journal, "top");
+    // Menus hold their delegates weakly.
+    std::vector<std::shared_ptr<JournalDelegate>> delegates;
 };
 
 TEST_F(QtMenuSystemTest, TitlesAndTheShortcutColumn) {
@@ -379,18 +398,7 @@ public:
 
 TEST_F(QtMenuSystemTest, ASubmenuOpenedAgainIsRefilledOnceNotRowByRow) {
     constexpr int rows = 40;
-    auto folder = row("Folder");
-    auto submenu = Menu::make("Folder");
-    auto subDelegate = std::make_shared<JournalDelegate>(journal, "sub");
-    subDelegate->fill = [this](Menu& menu) {
-        menu.removeAllItems();
-        for (int i = 0; i < rows; ++i)
-            menu.addItem(row("Row " + std::to_string(i)));
-    };
-    submenu->setDelegate(subDelegate);
-    submenu->addItem(MenuRow::make("Loading…"));
-    folder->setSubmenu(submenu);
-    top->addItem(folder);
+    top->addItem(folderFilledWith(rows));
     QtMenuSession session(*top, 0);
     auto* qmenu = session.topMenu()->actions()[0]->menu();
     ASSERT_TRUE(qmenu);
@@ -445,18 +453,7 @@ TEST_F(QtMenuSystemTest, AMenuTallerThanTheScreenScrollsInOneColumn) {
     auto* system = dynamic_cast<QtMenuSystem*>(&System::current().get<MenuSystem>());
     ASSERT_TRUE(system);
     constexpr int rows = 400;
-    auto folder = row("Folder");
-    auto submenu = Menu::make("Folder");
-    auto subDelegate = std::make_shared<JournalDelegate>(journal, "sub");
-    subDelegate->fill = [this](Menu& menu) {
-        menu.removeAllItems();
-        for (int i = 0; i < rows; ++i)
-            menu.addItem(row("Entry " + std::to_string(i)));
-    };
-    submenu->setDelegate(subDelegate);
-    submenu->addItem(MenuRow::make("Loading…"));
-    folder->setSubmenu(submenu);
-    top->addItem(folder);
+    top->addItem(folderFilledWith(rows));
     for (int i = 0; i < rows; ++i)
         top->addItem(row("Row " + std::to_string(i)));
     struct Shape {
