@@ -86,15 +86,19 @@ void readXml(benchmark::State& state) {
 }
 BENCHMARK(readXml)->Unit(benchmark::kMillisecond);
 
-// A dictionary whose keys a file holds in reverse order, the worst order for building a sorted
-// dictionary entry by entry: the cost a key should stay flat from 1,000 to 1,000,000 keys.
+// A dictionary whose keys a file holds in reverse order, the worst order for a sorted dictionary
+// built entry by entry, where the cost a key would grow with the count. Read in bulk, it grows
+// only by the sort's logarithm and the memory's speed from 1,000 to 1,000,000 keys.
 std::string reverseKey(std::int64_t i, std::int64_t count) {
     char key[24];
     std::snprintf(key, sizeof key, "k%09lld", static_cast<long long>(count - i));
     return key;
 }
 
-void perKey(benchmark::State& state) {
+template <class Bytes>
+void readPerKey(benchmark::State& state, const Bytes& bytes) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::readPropertyList(bytes));
     state.counters["per_key"] = benchmark::Counter(static_cast<double>(state.range(0)),
                                                    benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
@@ -108,16 +112,8 @@ void readBinaryReverseKeys(benchmark::State& state) {
         entries;
     for (std::int64_t i = 0; i < count; ++i)
         entries.emplace_back(encoder.string(reverseKey(i, count)), encoder.integer(i));
-    const auto bytes = *encoder.finish(encoder.dictionary(entries));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(platform::readPropertyList(bytes));
-    perKey(state);
+    readPerKey(state, *encoder.finish(encoder.dictionary(entries)));
 }
-BENCHMARK(readBinaryReverseKeys)
-    ->Arg(1'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond);
 
 void readXmlReverseKeys(benchmark::State& state) {
     const std::int64_t count = state.range(0);
@@ -125,16 +121,12 @@ void readXmlReverseKeys(benchmark::State& state) {
     for (std::int64_t i = 0; i < count; ++i)
         xml +=
             "<key>" + reverseKey(i, count) + "</key><integer>" + std::to_string(i) + "</integer>";
-    xml += "</dict></plist>";
-    for (auto _ : state)
-        benchmark::DoNotOptimize(platform::readPropertyList(xml));
-    perKey(state);
+    readPerKey(state, xml + "</dict></plist>");
 }
-BENCHMARK(readXmlReverseKeys)
-    ->Arg(1'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond);
+
+#define KEY_COUNTS Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)
+BENCHMARK(readBinaryReverseKeys)->KEY_COUNTS;
+BENCHMARK(readXmlReverseKeys)->KEY_COUNTS;
 
 } // namespace
 
