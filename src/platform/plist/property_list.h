@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/plist/flat_dictionary.h"
 
 namespace platform {
 
@@ -18,7 +18,7 @@ namespace platform {
 class PlistValue {
 public:
     using Array = std::vector<PlistValue>;
-    using Dictionary = std::map<std::string, PlistValue, std::less<>>;
+    using Dictionary = FlatDictionary<PlistValue>;
     using Data = std::vector<std::uint8_t>;
     // Seconds since 2001-01-01 00:00:00 UTC, the property-list epoch.
     struct Date {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <plist/plist.h>
 
 #include "binary_plist_builder.h"
@@ -559,6 +560,44 @@ TEST(PlistBinary, RepeatedKeysKeepTheLastValue) {
 std::string xmlDocument(std::string_view body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" +
            std::string(body) + "</plist>\n";
+}
+
+// Keys out of order and repeated anywhere, in a small dictionary and a large one: every reader
+// keeps the last value of each key and gives the keys in order.
+TEST(PlistReaders, KeepTheLastOfRepeatedKeysInAnyOrder) {
+    for (int size : {7, 300}) {
+        std::vector<std::pair<std::string, int>> entries;
+        std::map<std::string, PlistValue> expected;
+        for (int i = 0; i < size; ++i) {
+            entries.emplace_back("k" + std::to_string((i * 37 + 11) % (size / 2 + 1)), i);
+            expected.insert_or_assign(entries.back().first, integer(i));
+        }
+        BinaryPlistBuilder builder(2);
+        std::vector<std::size_t> keys, values;
+        std::string xml = "<dict>";
+        for (const auto& [key, value] : entries) {
+            keys.push_back(builder.addAscii(key));
+            values.push_back(builder.add(
+                {0x11, static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)}));
+            xml += "<key>" + key + "</key><integer>" + std::to_string(value) + "</integer>";
+        }
+        xml += "</dict>";
+        const std::size_t top = builder.addDictionary(keys, values);
+        const auto binary = builder.build(top);
+        const PlistValue want =
+            dictionary(Dictionary::fromEntries({expected.begin(), expected.end()}));
+        const std::string name = std::to_string(size) + " entries";
+        for (const auto& read :
+             {platform::readPropertyList(binary), platform::readPropertyList(xmlDocument(xml))}) {
+            ASSERT_TRUE(read) << name;
+            EXPECT_EQ(*read, want) << name;
+        }
+        for (const auto& read : {platform::readPropertyListEntries(binary),
+                                 platform::readPropertyListEntries(xmlDocument(xml))}) {
+            ASSERT_TRUE(read) << name;
+            EXPECT_EQ(dictionary(read->entries), want) << name;
+        }
+    }
 }
 
 TEST(PlistXml, ReadsTheDialectsVariousForms) {
