@@ -1,9 +1,7 @@
 // Folder listing and the file-shortcut prescan, beside the command-line tools that walk the same
 // trees: `ls -l` for one folder, `find -ls` and plain `find` for the tree.
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -60,11 +58,17 @@ void lsLong(benchmark::State& state) {
 
 void prescanFolders(benchmark::State& state) {
     std::vector<platform::Url> roots{platform::Url::fileURLWithPath(trees().tree.string(), true)};
+    // The tree is a folder of the user's, not the items folder.
+    auto items = platform::Url::fileURLWithPath((trees().root.path() / "Items").string(), true);
     for (auto _ : state) {
-        auto result = menu::prescanFolders(roots, 3, false);
+        auto result = menu::prescanFolders(roots, 3, false, items);
         benchmark::DoNotOptimize(result);
-        if (result.size() != 111)
-            state.SkipWithError("unexpected folder count");
+        std::size_t shortcuts = 0;
+        for (const auto& [folder, files] : result)
+            shortcuts += files.size();
+        // Every folder, and the shortcut of every tenth file.
+        if (result.size() != 111 || shortcuts != 10000)
+            state.SkipWithError("unexpected folder or shortcut count");
     }
 }
 
@@ -78,39 +82,17 @@ void findPlain(benchmark::State& state) {
         run({"find", trees().tree.string(), "-maxdepth", "3"});
 }
 
-// Keeps each benchmark's time so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 BENCHMARK(folderEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(lsLong)->Name("ls -l")->Unit(benchmark::kMillisecond);
-// Several runs each, so that the first, colder walk of the tree does not decide the ratio.
-BENCHMARK(prescanFolders)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(findLs)->Name("find -maxdepth 3 -ls")->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(prescanFolders)->Unit(benchmark::kMillisecond);
+BENCHMARK(findLs)->Name("find -maxdepth 3 -ls")->Unit(benchmark::kMillisecond);
 BENCHMARK(findPlain)->Name("find -maxdepth 3")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     trees();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* ours, const char* peer) {
-        if (reporter.seconds.contains(ours) && reporter.seconds.contains(peer))
-            std::printf("%-16s / %-22s = %.2f (below 1 is faster)\n", ours, peer,
-                        reporter.seconds[ours] / reporter.seconds[peer]);
-    };
-    ratio("folderEntries", "ls -l");
-    ratio("prescanFolders", "find -maxdepth 3 -ls");
-    ratio("prescanFolders", "find -maxdepth 3");
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 }

@@ -1,6 +1,6 @@
-// Committing a menu tree of 1,000, 5,000 and 20,000 items through the menu store, and each step
-// of a commit on its own: the resolution pass, the encoding, the write of the defaults file and
-// the hot-key registration. Locations point at real files in a temporary folder.
+// Committing a menu tree of 1,000, 5,000, 20,000 and 100,000 items through the menu store, and
+// each step of a commit on its own: the resolution pass, the encoding, the write of the defaults
+// file and the hot-key registration. Locations point at real files in a temporary folder.
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
@@ -106,7 +106,7 @@ void BM_HotkeyReload(benchmark::State& state) {
     perItem(state);
 }
 
-#define SIZES Arg(1'000)->Arg(5'000)->Arg(20'000)->Unit(benchmark::kMillisecond)
+#define SIZES Arg(1'000)->Arg(5'000)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_CommitItems)->SIZES;
 BENCHMARK(BM_ResolutionPass)->SIZES;
 BENCHMARK(BM_EncodeMenu)->SIZES;

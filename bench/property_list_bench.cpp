@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/plist/binary_property_list_encoder.h"
 #include "platform/plist/property_list.h"
 
 using platform::PlistValue;
@@ -84,6 +85,48 @@ void readXml(benchmark::State& state) {
         benchmark::DoNotOptimize(platform::readPropertyList(xml));
 }
 BENCHMARK(readXml)->Unit(benchmark::kMillisecond);
+
+// A dictionary whose keys a file holds in reverse order, the worst order for a sorted dictionary
+// built entry by entry, where the cost a key would grow with the count. Read in bulk, it grows
+// only by the sort's logarithm and the memory's speed from 1,000 to 1,000,000 keys.
+std::string reverseKey(std::int64_t i, std::int64_t count) {
+    char key[24];
+    std::snprintf(key, sizeof key, "k%09lld", static_cast<long long>(count - i));
+    return key;
+}
+
+template <class Bytes>
+void readPerKey(benchmark::State& state, const Bytes& bytes) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::readPropertyList(bytes));
+    state.counters["per_key"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+
+void readBinaryReverseKeys(benchmark::State& state) {
+    const std::int64_t count = state.range(0);
+    platform::BinaryPropertyListEncoder encoder;
+    std::vector<std::pair<platform::BinaryPropertyListEncoder::Ref,
+                          platform::BinaryPropertyListEncoder::Ref>>
+        entries;
+    for (std::int64_t i = 0; i < count; ++i)
+        entries.emplace_back(encoder.string(reverseKey(i, count)), encoder.integer(i));
+    readPerKey(state, *encoder.finish(encoder.dictionary(entries)));
+}
+
+void readXmlReverseKeys(benchmark::State& state) {
+    const std::int64_t count = state.range(0);
+    std::string xml = "<plist><dict>";
+    for (std::int64_t i = 0; i < count; ++i)
+        xml +=
+            "<key>" + reverseKey(i, count) + "</key><integer>" + std::to_string(i) + "</integer>";
+    readPerKey(state, xml + "</dict></plist>");
+}
+
+#define KEY_COUNTS Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)
+BENCHMARK(readBinaryReverseKeys)->KEY_COUNTS;
+BENCHMARK(readXmlReverseKeys)->KEY_COUNTS;
 
 } // namespace
 

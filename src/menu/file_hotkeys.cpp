@@ -32,6 +32,14 @@ std::string resolvedPath(const platform::Url& url) {
     return resolved ? *resolved : path;
 }
 
+// Whether the path is the folder or lies in it.
+bool isWithin(std::string_view path, std::string_view folder) {
+    while (folder.size() > 1 && folder.ends_with('/'))
+        folder.remove_suffix(1);
+    return path.starts_with(folder) &&
+           (path.size() == folder.size() || path[folder.size()] == '/' || folder == "/");
+}
+
 // Only a file that is not there counts: one that cannot be looked at now keeps its shortcut.
 bool isGone(const platform::Url& file) {
     std::error_code error;
@@ -92,13 +100,13 @@ FileHotkeyMap FileHotkeys::flattenFileHotkeys() const {
 }
 
 FileHotkeyMap fileHotkeySpecs(const std::vector<DynamicEntry>& entries) {
-    FileHotkeyMap shortcuts;
+    std::vector<std::pair<platform::Url, model::KeyEquivalentSpec>> shortcuts;
     for (const auto& entry : entries) {
         if (entry.isSeparator || !entry.hotkey || !entry.fileURL)
             continue;
-        shortcuts.insert_or_assign(*entry.fileURL, *entry.hotkey);
+        shortcuts.emplace_back(*entry.fileURL, *entry.hotkey);
     }
-    return shortcuts;
+    return model::makeFileHotkeyMap(std::move(shortcuts));
 }
 
 void folderItemURLs(const std::vector<MenuItem>& items, std::vector<platform::Url>& urls) {
@@ -123,10 +131,11 @@ std::vector<platform::Url> foldersToScan(const std::vector<MenuItem>& items) {
 }
 
 FileHotkeyScan prescanFolders(const std::vector<platform::Url>& roots, std::int64_t maximumDepth,
-                              bool showHiddenFiles) {
+                              bool showHiddenFiles, const platform::Url& itemsFolder) {
     FileHotkeyScan result;
     if (maximumDepth <= 0)
         return result;
+    auto items = resolvedPath(itemsFolder);
     std::deque<std::pair<platform::Url, std::int64_t>> queue;
     for (const auto& root : roots)
         queue.emplace_back(root, 1);
@@ -139,11 +148,12 @@ FileHotkeyScan prescanFolders(const std::vector<platform::Url>& roots, std::int6
         queue.pop_front();
         if (depth > maximumDepth)
             continue;
-        if (!visited.insert(resolvedPath(folder)).second)
+        auto path = resolvedPath(folder);
+        if (!visited.insert(path).second)
             continue;
         // The folders and the shortcuts of folderEntries (hidden files as asked, folders first),
         // in its order, without the rows of the other files.
-        auto entries = subfoldersAndFileShortcuts(folder, showHiddenFiles);
+        auto entries = subfoldersAndFileShortcuts(folder, showHiddenFiles, isWithin(path, items));
         result[folder] = fileHotkeySpecs(entries);
         for (auto& entry : entries)
             if (entry.isDirectory && !entry.isPackage && entry.url)
@@ -159,8 +169,10 @@ void startFileHotkeyPrescan(const std::vector<MenuItem>& items, const PrescanOpt
     auto roots = foldersToScan(items);
     auto scan = FileHotkeys::shared().beginScan();
     platform::background().run([roots = std::move(roots), depth = options.hotkeyPrescanDepth,
-                                showHidden = options.showHiddenFiles, scan] {
-        auto result = std::make_shared<FileHotkeyScan>(prescanFolders(roots, depth, showHidden));
+                                showHidden = options.showHiddenFiles,
+                                itemsFolder = itemsFolderURL(), scan] {
+        auto result =
+            std::make_shared<FileHotkeyScan>(prescanFolders(roots, depth, showHidden, itemsFolder));
         if (result->empty())
             return;
         // The system waits for its background work before it goes, so its queue is still there.

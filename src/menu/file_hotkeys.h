@@ -54,10 +54,11 @@ std::vector<platform::Url> foldersToScan(const std::vector<model::MenuItem>& ite
 void folderItemURLs(const std::vector<model::MenuItem>& items, std::vector<platform::Url>& urls);
 
 // Lists the roots and their subfolders breadth first, down to maximumDepth (the roots are at
-// depth 1), at most 2000 folders, each resolved path once, never inside packages. Touches no
-// shared state: it runs off the main thread.
+// depth 1), at most 2000 folders, each resolved path once, never inside packages. Old alias
+// files that lead to folders are followed in the items folder and the folders in it (see
+// subfoldersAndFileShortcuts). Touches no shared state: it runs off the main thread.
 FileHotkeyScan prescanFolders(const std::vector<platform::Url>& roots, std::int64_t maximumDepth,
-                              bool showHiddenFiles);
+                              bool showHiddenFiles, const platform::Url& itemsFolder);
 
 // What a prescan needs from the preferences.
 struct PrescanOptions {

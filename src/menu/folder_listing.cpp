@@ -92,24 +92,45 @@ std::optional<std::string> desktopEntryName(const DynamicEntry& entry) {
     return platform::desktopEntryShownName(platform::fileSystemPath(*entry.fileURL));
 }
 
-// The listing, keeping only the entries that keep() accepts (given the entry's flags and parsed
-// name) in the order the whole listing would give them.
-template <class Keep>
+// What a listing makes rows of.
+enum class Rows {
+    every,
+    // The folders and the files whose names carry a shortcut: what the prescan needs.
+    foldersAndShortcuts,
+};
+
+// Every shortcut marker starts so.
+bool mayCarryShortcut(std::string_view name) {
+    return name.find("-*[") != std::string_view::npos;
+}
+
+// The listing's rows, in the order the whole listing would give them. Old alias files are looked
+// for among every regular file, or only among those whose names may carry a shortcut.
 std::vector<DynamicEntry> listFolder(const platform::Url& folder, bool showHiddenFiles,
-                                     bool sortFoldersFirst, Keep keep) {
+                                     bool sortFoldersFirst, Rows rows, bool aliasesAnywhere) {
     if (!folder.isFileURL())
         return {};
     std::vector<DynamicEntry> entries;
     bool anyPrefix = false;
+    platform::ListingOptions options{.skipsHiddenFiles = !showHiddenFiles};
+    if (!aliasesAnywhere)
+        options.mayBeAliasFile = mayCarryShortcut;
     auto listed = platform::forEachInDirectory(
-        platform::fileSystemPath(folder), !showHiddenFiles, [&](platform::ListedFile&& file) {
+        platform::fileSystemPath(folder), options, [&](platform::ListedFile& file) {
             auto name = file.values.localizedName && *file.values.localizedName
                             ? std::move(**file.values.localizedName)
                             : platform::text::lossyUtf8(file.name);
+            auto resolved = resolve(file.path, file.values);
+            bool isFolder = resolved.kind.isDirectory && !resolved.kind.isPackage;
+            bool onlyIfShortcut = rows == Rows::foldersAndShortcuts && !isFolder;
+            if (onlyIfShortcut && !mayCarryShortcut(name)) {
+                // No row, but its ordering prefix still changes the order of the others.
+                anyPrefix = anyPrefix || model::PomodeckName::extractOrderingPrefix(name);
+                return;
+            }
             auto parsed = model::PomodeckName::parse(name);
             anyPrefix = anyPrefix || parsed.orderingPrefix.has_value();
-            auto resolved = resolve(file.path, file.values);
-            if (!keep(resolved.kind, parsed))
+            if (onlyIfShortcut && (!parsed.hotkey || parsed.isSeparator))
                 return;
             auto url = platform::Url::fileURLWithPath(file.path, isTrue(file.values.isDirectory));
             auto entry = entryFor(url, file.path, std::move(resolved));
@@ -178,16 +199,12 @@ DynamicEntry fileEntry(const platform::Url& url) {
 
 std::vector<DynamicEntry> folderEntries(const platform::Url& folder, bool showHiddenFiles,
                                         bool sortFoldersFirst) {
-    return listFolder(folder, showHiddenFiles, sortFoldersFirst,
-                      [](const Kind&, const model::PomodeckName&) { return true; });
+    return listFolder(folder, showHiddenFiles, sortFoldersFirst, Rows::every, true);
 }
 
 std::vector<DynamicEntry> subfoldersAndFileShortcuts(const platform::Url& folder,
-                                                     bool showHiddenFiles) {
-    return listFolder(
-        folder, showHiddenFiles, true, [](const Kind& kind, const model::PomodeckName& parsed) {
-            return (kind.isDirectory && !kind.isPackage) || (parsed.hotkey && !parsed.isSeparator);
-        });
+                                                     bool showHiddenFiles, bool holdsItems) {
+    return listFolder(folder, showHiddenFiles, true, Rows::foldersAndShortcuts, holdsItems);
 }
 
 bool entryOrdering(const DynamicEntry& a, const DynamicEntry& b, bool foldersFirst) {

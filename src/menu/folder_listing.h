@@ -23,9 +23,12 @@ std::vector<DynamicEntry> folderEntries(const platform::Url& folder, bool showHi
 
 // The entries of folderEntries(folder, showHiddenFiles, true) that are folders or carry a
 // shortcut, in the same order: what the file-shortcut prescan needs, without making the rows
-// of every other file.
+// of every other file. Old alias files are looked for where the program wrote them (holdsItems:
+// the items folder and the folders in it); elsewhere only among the names that carry a shortcut,
+// so that a plain file costs no status call: there an alias file without one is a plain file,
+// even when it leads to a folder.
 std::vector<DynamicEntry> subfoldersAndFileShortcuts(const platform::Url& folder,
-                                                     bool showHiddenFiles);
+                                                     bool showHiddenFiles, bool holdsItems);
 
 // Whether a goes before b: folders first when asked, else by sort name in the Finder's order.
 bool entryOrdering(const DynamicEntry& a, const DynamicEntry& b, bool foldersFirst);

@@ -1,6 +1,8 @@
 #include "model/hotkey_center.h"
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 
 #include "model/hashing.h"
 #include "model/keyboard_layout.h"
@@ -63,6 +65,19 @@ int compareDecoded(std::string_view a, std::string_view b) {
     return i < a.size() ? 1 : j < b.size() ? -1 : 0;
 }
 
+// The length of the start that two encoded paths share, cut back to a whole escape: what comes
+// before it decodes alike in both. A "%" always starts an escape or stands for itself, since the
+// digits that follow one are never "%".
+std::size_t sharedStart(std::string_view a, std::string_view b) {
+    auto same = static_cast<std::size_t>(
+        std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+    if (same >= 1 && a[same - 1] == '%')
+        return same - 1;
+    if (same >= 2 && a[same - 2] == '%')
+        return same - 2;
+    return same;
+}
+
 // A folder's path is its path without the final "/", so "/x/N/" sorts before "/x/N.txt".
 std::string_view withoutFinalSlash(std::string_view path) {
     while (path.size() > 1 && path.ends_with('/'))
@@ -81,11 +96,15 @@ bool FilePathOrder::operator()(const platform::Url& a, const platform::Url& b) c
     if (!a.isFileURL())
         return a.string() < b.string();
     // The normalised path first, then its bytes, then the URL text, which keeps distinct URLs
-    // (such as a folder's with and without the final "/") apart. Most paths are ASCII, their own
-    // normal form: they are compared as they decode.
+    // (such as a folder's with and without the final "/") apart. Where the paths differ only in
+    // ASCII, which is its own normal form and never joins what stands before it, they are
+    // compared as they decode from the first difference.
     auto encodedA = withoutFinalSlash(platform::encodedFilePath(a));
     auto encodedB = withoutFinalSlash(platform::encodedFilePath(b));
-    if (!decodesToAscii(encodedA) || !decodesToAscii(encodedB)) {
+    auto shared = sharedStart(encodedA, encodedB);
+    auto restA = encodedA.substr(shared);
+    auto restB = encodedB.substr(shared);
+    if (!decodesToAscii(restA) || !decodesToAscii(restB)) {
         auto pathA = platform::percentDecodedBytes(encodedA);
         auto pathB = platform::percentDecodedBytes(encodedB);
         auto normalA = platform::text::nfc(pathA);
@@ -96,9 +115,45 @@ bool FilePathOrder::operator()(const platform::Url& a, const platform::Url& b) c
             return pathA < pathB;
         return a.string() < b.string();
     }
-    if (int order = compareDecoded(encodedA, encodedB))
+    if (int order = compareDecoded(restA, restB))
         return order < 0;
     return a.string() < b.string();
+}
+
+FileHotkeyMap makeFileHotkeyMap(std::vector<std::pair<platform::Url, KeyEquivalentSpec>> pairs) {
+    // File paths that decode to ASCII without a NUL are in the order of their decoded bytes, then
+    // of the URL text: one key each, made once, sorts them.
+    std::vector<std::string> keys;
+    keys.reserve(pairs.size());
+    for (const auto& [url, keySpec] : pairs) {
+        auto encoded = withoutFinalSlash(platform::encodedFilePath(url));
+        if (!url.isFileURL() || !decodesToAscii(encoded))
+            break;
+        auto key = platform::percentDecodedBytes(encoded);
+        if (key.find('\0') != std::string::npos)
+            break;
+        key += '\0';
+        key += url.string();
+        keys.push_back(std::move(key));
+    }
+    FileHotkeyMap map;
+    if (keys.size() < pairs.size()) {
+        for (auto& [url, keySpec] : pairs)
+            map.insert_or_assign(std::move(url), std::move(keySpec));
+        return map;
+    }
+    std::vector<std::size_t> order(pairs.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        // Of the pairs for one file, the last one counts.
+        if (i + 1 < order.size() && keys[order[i]] == keys[order[i + 1]])
+            continue;
+        auto& [url, keySpec] = pairs[order[i]];
+        map.emplace_hint(map.end(), std::move(url), std::move(keySpec));
+    }
+    return map;
 }
 
 std::size_t HotkeyCenter::Target::hash() const {
@@ -139,7 +194,7 @@ void HotkeyCenter::reload() {
         if (taken.insert(text).second)
             registerShortcut(shortcut, target);
         else
-            conflicts_.insert(Conflict{target, text, Conflict::Reason::taken});
+            addConflict(Conflict{target, text, Conflict::Reason::taken});
     }
 }
 
@@ -147,20 +202,32 @@ void HotkeyCenter::unregisterAll() {
     for (const auto& [id, registration] : registrations_)
         platform::hotKeys().unregisterHotKey(registration.ref);
     registrations_.clear();
+    conflictsByTarget_.clear();
     conflicts_.clear();
+}
+
+void HotkeyCenter::addConflict(Conflict conflict) {
+    auto [it, inserted] = conflicts_.insert(std::move(conflict));
+    if (inserted)
+        conflictsByTarget_.try_emplace(it->target, &*it);
+}
+
+const HotkeyCenter::Conflict* HotkeyCenter::conflictOf(const Target& target) const {
+    auto found = conflictsByTarget_.find(target);
+    return found == conflictsByTarget_.end() ? nullptr : found->second;
 }
 
 void HotkeyCenter::registerShortcut(const KeyEquivalentSpec& shortcut, const Target& target) {
     auto keyCode = keyCodeOf(shortcut.trigger);
     if (!keyCode) {
         // Listed, so the editor does not show a shortcut that can never fire as working.
-        conflicts_.insert(Conflict{target, shortcut.description(), Conflict::Reason::noKey});
+        addConflict(Conflict{target, shortcut.description(), Conflict::Reason::noKey});
         return;
     }
     auto ref = platform::hotKeys().registerHotKey(*keyCode, hotKeyModifiers(shortcut),
                                                   platform::HotKeyID{signature, nextHotKeyID_});
     if (!ref) {
-        conflicts_.insert(Conflict{target, shortcut.description(), Conflict::Reason::refused});
+        addConflict(Conflict{target, shortcut.description(), Conflict::Reason::refused});
         return;
     }
     registrations_.emplace(nextHotKeyID_, Registration{*ref, target});
@@ -176,7 +243,7 @@ void HotkeyCenter::registerMenuItemShortcuts(const std::vector<MenuItem>& items,
             if (taken.insert(text).second)
                 registerShortcut(*item.keyEquivalent, target);
             else
-                conflicts_.insert(Conflict{target, text, Conflict::Reason::taken});
+                addConflict(Conflict{target, text, Conflict::Reason::taken});
         }
         registerMenuItemShortcuts(item.children, taken);
     }

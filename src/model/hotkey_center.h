@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <variant>
 #include <vector>
@@ -28,6 +29,9 @@ struct FilePathOrder {
 
 // Files whose names carry a shortcut.
 using FileHotkeyMap = std::map<platform::Url, KeyEquivalentSpec, FilePathOrder>;
+// The map of the pairs, where a later pair for the same file replaces an earlier one: what
+// inserting them one by one gives, with fewer comparisons of paths.
+FileHotkeyMap makeFileHotkeyMap(std::vector<std::pair<platform::Url, KeyEquivalentSpec>> pairs);
 
 // Glyph texts of the shortcuts taken so far in one registration pass.
 using TakenShortcuts = std::unordered_set<std::string, platform::text::Hash, platform::text::Equal>;
@@ -47,6 +51,9 @@ public:
 
         friend bool operator==(const Target&, const Target&) = default;
         std::size_t hash() const;
+        struct Hash {
+            std::size_t operator()(const Target& target) const { return target.hash(); }
+        };
     };
 
     // A shortcut that was not registered, with its glyph text and why.
@@ -76,6 +83,11 @@ public:
     // The signature half of every hot-key identifier the program registers.
     static constexpr std::uint32_t signature = platform::fourCharCode("PDRV");
 
+    HotkeyCenter() = default;
+    // The conflicts index points into the conflict set.
+    HotkeyCenter(const HotkeyCenter&) = delete;
+    HotkeyCenter& operator=(const HotkeyCenter&) = delete;
+
     // The one centre of the run, made on first use.
     static HotkeyCenter& shared();
 
@@ -85,6 +97,8 @@ public:
     FileHotkeyMap fileHotkeys;
 
     const Conflicts& conflicts() const { return conflicts_; }
+    // The conflict of a target, found without going through them all; none when it has none.
+    const Conflict* conflictOf(const Target& target) const;
     const std::map<std::uint32_t, Registration>& registrations() const { return registrations_; }
     std::uint32_t nextHotKeyID() const { return nextHotKeyID_; }
     bool hasEventHandler() const { return eventHandler_.has_value(); }
@@ -97,7 +111,11 @@ public:
     void dispatchHotKey(std::uint32_t id);
 
 private:
+    void addConflict(Conflict conflict);
+
     Conflicts conflicts_;
+    // Each target's conflict among conflicts_, whose elements stay where they are until cleared.
+    std::unordered_map<Target, const Conflict*, Target::Hash> conflictsByTarget_;
     std::map<std::uint32_t, Registration> registrations_;
     std::optional<platform::HotKeyHandlerRef> eventHandler_;
     std::uint32_t nextHotKeyID_ = 1;

@@ -2,8 +2,10 @@
 
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <type_traits>
 
+#include "platform/plist/binary_property_list_encoder.h"
 #include "platform/text/base64.h"
 #include "platform/text/text.h"
 
@@ -88,6 +90,7 @@ struct PlistFormatOf {
     static Value makeArray(std::vector<Value> elements) {
         return PlistValue::array(std::move(elements));
     }
+    static Object makeObject() { return {}; }
     static void set(Object& object, std::string_view key, Value value) {
         object.insert_or_assign(std::string(key), std::move(value));
     }
@@ -149,6 +152,7 @@ struct JsonFormat {
         return Json::array_t(std::make_move_iterator(elements.begin()),
                              std::make_move_iterator(elements.end()));
     }
+    static Object makeObject() { return {}; }
     static void set(Object& object, std::string_view key, Value value) {
         object[std::string(key)] = std::move(value);
     }
@@ -157,6 +161,35 @@ struct JsonFormat {
             object = Json::object();
         return object;
     }
+};
+
+// The binary property list itself, written as the items are walked: no value tree.
+struct BinaryPlistFormat {
+    using Encoder = platform::BinaryPropertyListEncoder;
+    using Value = Encoder::Ref;
+    // An open dictionary: its entries are the top of the stack from start on. One stack serves
+    // them all, so a dictionary is made only once every dictionary inside it is finished.
+    struct Object {
+        std::size_t start;
+    };
+
+    Object makeObject() { return {entries.size()}; }
+    Value makeString(std::string_view text) { return encoder.string(text); }
+    Value makeBoolean(bool flag) { return encoder.boolean(flag); }
+    Value makeInteger(std::int64_t number) { return encoder.integer(number); }
+    Value makeData(const std::vector<std::uint8_t>& bytes) { return encoder.data(bytes); }
+    Value makeArray(const std::vector<Value>& elements) { return encoder.array(elements); }
+    void set(Object&, std::string_view key, Value value) {
+        entries.emplace_back(encoder.string(key), value);
+    }
+    Value finish(Object object) {
+        const Value made = encoder.dictionary(std::span(entries).subspan(object.start));
+        entries.resize(object.start);
+        return made;
+    }
+
+    Encoder encoder;
+    std::vector<std::pair<Value, Value>> entries;
 };
 
 // ---- reading
@@ -411,78 +444,79 @@ Result<std::vector<MenuItem>> decodeItems(typename F::Node& value, int depth) {
 // ---- writing
 
 template <class F>
-typename F::Value encodeKeyEquivalent(const KeyEquivalentSpec& keySpec) {
-    typename F::Object trigger;
-    F::set(trigger,
-           keySpec.trigger.kind == KeyEquivalentSpec::Trigger::Case::character ? "character"
-                                                                               : "named",
-           F::makeString(keySpec.trigger.text));
-    typename F::Object object;
-    F::set(object, "trigger", F::finish(std::move(trigger)));
-    F::set(object, "shift", F::makeBoolean(keySpec.shift));
-    F::set(object, "option", F::makeBoolean(keySpec.option));
-    F::set(object, "control", F::makeBoolean(keySpec.control));
-    F::set(object, "noCommand", F::makeBoolean(keySpec.noCommand));
-    return F::finish(std::move(object));
+typename F::Value encodeKeyEquivalent(F& f, const KeyEquivalentSpec& keySpec) {
+    auto trigger = f.makeObject();
+    f.set(trigger,
+          keySpec.trigger.kind == KeyEquivalentSpec::Trigger::Case::character ? "character"
+                                                                              : "named",
+          f.makeString(keySpec.trigger.text));
+    auto triggerValue = f.finish(std::move(trigger));
+    auto object = f.makeObject();
+    f.set(object, "trigger", std::move(triggerValue));
+    f.set(object, "shift", f.makeBoolean(keySpec.shift));
+    f.set(object, "option", f.makeBoolean(keySpec.option));
+    f.set(object, "control", f.makeBoolean(keySpec.control));
+    f.set(object, "noCommand", f.makeBoolean(keySpec.noCommand));
+    return f.finish(std::move(object));
 }
 
 template <class F>
-typename F::Value encodeLocation(const ItemLocation& location) {
-    typename F::Object object;
+typename F::Value encodeLocation(F& f, const ItemLocation& location) {
+    auto object = f.makeObject();
     if (location.bookmark)
-        F::set(object, "bookmark", F::makeData(*location.bookmark));
+        f.set(object, "bookmark", f.makeData(*location.bookmark));
     if (location.path)
-        F::set(object, "path", F::makeString(*location.path));
+        f.set(object, "path", f.makeString(*location.path));
     if (location.displayName)
-        F::set(object, "displayName", F::makeString(*location.displayName));
-    return F::finish(std::move(object));
+        f.set(object, "displayName", f.makeString(*location.displayName));
+    return f.finish(std::move(object));
 }
 
 template <class F>
-Result<typename F::Value> encodeItem(const MenuItem& item, int depth);
+Result<typename F::Value> encodeItem(F& f, const MenuItem& item, int depth);
 
 template <class F>
-Result<typename F::Value> encodeItems(const std::vector<MenuItem>& items, int depth) {
+Result<typename F::Value> encodeItems(F& f, const std::vector<MenuItem>& items, int depth) {
     std::vector<typename F::Value> elements;
     elements.reserve(items.size());
     for (auto& item : items) {
-        auto encoded = encodeItem<F>(item, depth);
+        auto encoded = encodeItem(f, item, depth);
         if (!encoded)
             return std::unexpected(encoded.error());
         elements.push_back(std::move(*encoded));
     }
-    return F::makeArray(std::move(elements));
+    return f.makeArray(std::move(elements));
 }
 
 template <class F>
-Result<typename F::Value> encodeItem(const MenuItem& item, int depth) {
+Result<typename F::Value> encodeItem(F& f, const MenuItem& item, int depth) {
     if (depth > maximumItemDepth)
         return std::unexpected(Failure::cocoa(
             coder_error::invalidValue,
             "The data couldn’t be written because it isn’t in the correct format. (Items are "
             "nested more than " +
                 std::to_string(maximumItemDepth) + " levels deep.)"));
-    auto children = encodeItems<F>(item.children, depth + 1);
+    auto children = encodeItems(f, item.children, depth + 1);
     if (!children)
         return std::unexpected(children.error());
-    typename F::Object object;
-    F::set(object, "id", F::makeString(item.id.string()));
-    F::set(object, "kind", F::makeString(item.kind.rawString()));
+    auto object = f.makeObject();
+    f.set(object, "id", f.makeString(item.id.string()));
+    f.set(object, "kind", f.makeString(item.kind.rawString()));
     if (item.title)
-        F::set(object, "title", F::makeString(*item.title));
-    F::set(object, "children", std::move(*children));
+        f.set(object, "title", f.makeString(*item.title));
+    f.set(object, "children", std::move(*children));
     if (item.location)
-        F::set(object, "location", encodeLocation<F>(*item.location));
+        f.set(object, "location", encodeLocation(f, *item.location));
     if (item.keyEquivalent)
-        F::set(object, "keyEquivalent", encodeKeyEquivalent<F>(*item.keyEquivalent));
-    F::set(object, "isHidden", F::makeBoolean(item.isHidden));
+        f.set(object, "keyEquivalent", encodeKeyEquivalent(f, *item.keyEquivalent));
+    f.set(object, "isHidden", f.makeBoolean(item.isHidden));
     if (item.scanDepth)
-        F::set(object, "scanDepth", F::makeInteger(*item.scanDepth));
-    typename F::Object unrecognized;
+        f.set(object, "scanDepth", f.makeInteger(*item.scanDepth));
+    auto unrecognized = f.makeObject();
     for (auto& [key, value] : item.unrecognizedKeys)
-        F::set(unrecognized, key, F::makeString(value));
-    F::set(object, "unrecognizedKeys", F::finish(std::move(unrecognized)));
-    return F::finish(std::move(object));
+        f.set(unrecognized, key, f.makeString(value));
+    f.set(object, "unrecognizedKeys", f.finish(std::move(unrecognized)));
+    return f.finish(std::move(object));
 }
 
 // JSON nesting beyond this is refused before parsing; the deepest item tree needs far less.
@@ -513,7 +547,17 @@ bool nestsTooDeeply(std::string_view json) {
 } // namespace
 
 std::expected<PlistValue, Failure> encodePlistItems(const std::vector<MenuItem>& items) {
-    return encodeItems<PlistFormat>(items, 1);
+    PlistFormat format;
+    return encodeItems(format, items, 1);
+}
+
+std::expected<std::vector<std::uint8_t>, Failure>
+encodeBinaryPlistItems(const std::vector<MenuItem>& items) {
+    BinaryPlistFormat format;
+    auto top = encodeItems(format, items, 1);
+    if (!top)
+        return std::unexpected(top.error());
+    return format.encoder.finish(*top);
 }
 
 std::expected<std::vector<MenuItem>, Failure> decodePlistItems(const PlistValue& array) {
@@ -526,7 +570,8 @@ std::expected<std::vector<MenuItem>, Failure> decodePlistItems(PlistValue&& arra
 }
 
 std::expected<std::string, Failure> encodeJsonItem(const MenuItem& item) {
-    auto value = encodeItem<JsonFormat>(item, 1);
+    JsonFormat format;
+    auto value = encodeItem(format, item, 1);
     if (!value)
         return std::unexpected(value.error());
     try {

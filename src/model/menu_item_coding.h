@@ -27,6 +27,10 @@ inline constexpr long invalidValue = 4866;
 // An array of coded items. Fails with invalidValue on a tree nested too deeply.
 std::expected<platform::PlistValue, platform::Failure>
 encodePlistItems(const std::vector<MenuItem>& items);
+// The same array written straight to a binary property list, without a value tree. Fails as
+// encodePlistItems does, and with propertyListWriteInvalid as writeBinaryPropertyList does.
+std::expected<std::vector<std::uint8_t>, platform::Failure>
+encodeBinaryPlistItems(const std::vector<MenuItem>& items);
 // Any malformed item fails the whole array.
 std::expected<std::vector<MenuItem>, platform::Failure>
 decodePlistItems(const platform::PlistValue& array);

@@ -25,16 +25,27 @@ const ItemIDSet& MenuStore::unresolvedItemIDs() const {
 }
 
 const MenuItem* MenuStore::findItem(const Uuid& id) const {
-    return model::findItem(items(), id);
+    return places().find(id);
+}
+
+const ItemPlaces& MenuStore::places() const {
+    // Read through items(), so that a caller is told when the tree changes.
+    const auto& items = this->items();
+    if (!places_)
+        places_.emplace(items);
+    return *places_;
 }
 
 std::span<const MenuItem> MenuStore::childrenOf(const std::optional<Uuid>& parent) const {
-    return model::childrenOf(items(), parent);
+    if (!parent)
+        return items();
+    const auto* item = findItem(*parent);
+    return item ? std::span<const MenuItem>(item->children) : std::span<const MenuItem>();
 }
 
 MenuInsertionPoint
 MenuStore::insertionPointForSelection(const std::optional<Uuid>& selected) const {
-    return model::insertionPointForSelection(items(), selected);
+    return model::insertionPointForSelection(places(), selected);
 }
 
 std::vector<Uuid> MenuStore::insertItems(std::vector<MenuItem> newItems,
@@ -83,6 +94,7 @@ void MenuStore::setTitle(const Uuid& id, std::optional<std::string> title) {
 void MenuStore::commitItems(std::vector<MenuItem> newItems) {
     // No comparison with the old tree: the resolution pass that follows notifies in any case.
     items_ = std::move(newItems);
+    places_.reset();
     resolveLocations();
     save();
     hotkeyCenter_.menuItems = items_;
@@ -99,6 +111,7 @@ void MenuStore::load() {
         menuUnreadable_ = !stored;
     }
     items_ = stored ? std::move(*stored) : stored_menu::defaultMenu();
+    places_.reset();
     resolveLocations();
 }
 

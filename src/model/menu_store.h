@@ -41,6 +41,8 @@ public:
     platform::UserDefaults& defaults() const { return defaults_; }
 
     const MenuItem* findItem(const platform::Uuid& id) const;
+    // Where every item stands, kept until the tree next changes: finds items without a search.
+    const ItemPlaces& places() const;
     std::span<const MenuItem> childrenOf(const std::optional<platform::Uuid>& parent) const;
     MenuInsertionPoint
     insertionPointForSelection(const std::optional<platform::Uuid>& selected) const;
@@ -68,6 +70,8 @@ private:
 
     mutable platform::ObservationRegistrar registrar_;
     std::vector<MenuItem> items_;
+    // Made on first need after each replacement of items_.
+    mutable std::optional<ItemPlaces> places_;
     ItemIDSet unresolvedItemIDs_;
     platform::UserDefaults& defaults_;
     HotkeyCenter& hotkeyCenter_;

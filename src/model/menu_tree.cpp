@@ -98,17 +98,75 @@ std::span<const MenuItem> childrenOf(const std::vector<MenuItem>& items,
     return {};
 }
 
+namespace {
+
+MenuInsertionPoint insertionPointAt(const MenuItem* item,
+                                    const std::optional<MenuInsertionPoint>& position) {
+    if (!position || !item)
+        return MenuInsertionPoint::topLevelEnd;
+    if (item->kind == MenuItemKind::submenu || !item->children.empty())
+        return {item->id, std::nullopt};
+    return {position->parent, *position->index + 1};
+}
+
+} // namespace
+
 MenuInsertionPoint insertionPointForSelection(const std::vector<MenuItem>& items,
                                               const std::optional<Uuid>& selected) {
     if (!selected)
         return MenuInsertionPoint::topLevelEnd;
-    auto position = positionOfItem(items, std::nullopt, *selected);
-    const auto* item = findItem(items, *selected);
-    if (!position || !item)
+    return insertionPointAt(findItem(items, *selected),
+                            positionOfItem(items, std::nullopt, *selected));
+}
+
+MenuInsertionPoint insertionPointForSelection(const ItemPlaces& places,
+                                              const std::optional<Uuid>& selected) {
+    if (!selected)
         return MenuInsertionPoint::topLevelEnd;
-    if (item->kind == MenuItemKind::submenu || !item->children.empty())
-        return {*selected, std::nullopt};
-    return {position->parent, *position->index + 1};
+    return insertionPointAt(places.find(*selected), places.position(*selected));
+}
+
+ItemPlaces::ItemPlaces(const std::vector<MenuItem>& items) {
+    add(items, -1);
+}
+
+void ItemPlaces::add(const std::vector<MenuItem>& level, std::ptrdiff_t parent) {
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        auto at = places_.size();
+        places_.push_back({&level[i], parent, i});
+        // Each item before its children: the first item with an id is the one kept.
+        byID_.try_emplace(level[i].id, at);
+        add(level[i].children, static_cast<std::ptrdiff_t>(at));
+    }
+}
+
+const ItemPlaces::Place* ItemPlaces::place(const Uuid& id) const {
+    auto found = byID_.find(id);
+    return found == byID_.end() ? nullptr : &places_[found->second];
+}
+
+const MenuItem* ItemPlaces::find(const Uuid& id) const {
+    const auto* found = place(id);
+    return found ? found->item : nullptr;
+}
+
+std::optional<MenuInsertionPoint> ItemPlaces::position(const Uuid& id) const {
+    const auto* found = place(id);
+    if (!found)
+        return std::nullopt;
+    std::optional<Uuid> parent;
+    if (found->parent >= 0)
+        parent = places_[static_cast<std::size_t>(found->parent)].item->id;
+    return MenuInsertionPoint{parent, static_cast<std::ptrdiff_t>(found->index)};
+}
+
+std::vector<std::size_t> ItemPlaces::path(const Uuid& id) const {
+    std::vector<std::size_t> path;
+    for (const auto* at = place(id); at;
+         at = at->parent >= 0 ? &places_[static_cast<std::size_t>(at->parent)] : nullptr)
+        path.push_back(at->index);
+    std::reverse(path.begin(), path.end());
+    return path;
 }
 
 std::vector<MenuItem> removeItemsRecursively(const ItemIDSet& ids, std::vector<MenuItem> items) {

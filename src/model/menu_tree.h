@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -27,9 +28,35 @@ std::optional<MenuInsertionPoint> positionOfItem(const std::vector<MenuItem>& it
 std::span<const MenuItem> childrenOf(const std::vector<MenuItem>& items,
                                      const std::optional<platform::Uuid>& parent);
 
+// Where each item of a tree stands, found by id without a search; the answers are the
+// searches' above. Valid while the tree's items stay where they are: edits in place keep them.
+class ItemPlaces {
+public:
+    explicit ItemPlaces(const std::vector<MenuItem>& items);
+
+    const MenuItem* find(const platform::Uuid& id) const;
+    std::optional<MenuInsertionPoint> position(const platform::Uuid& id) const;
+    // The indexes from the top level down to the item; empty when it is not in the tree.
+    std::vector<std::size_t> path(const platform::Uuid& id) const;
+
+private:
+    struct Place {
+        const MenuItem* item;
+        std::ptrdiff_t parent; // into places_; -1 for the top level
+        std::size_t index;
+    };
+    void add(const std::vector<MenuItem>& level, std::ptrdiff_t parent);
+    const Place* place(const platform::Uuid& id) const;
+
+    std::vector<Place> places_;
+    std::unordered_map<platform::Uuid, std::size_t> byID_;
+};
+
 // Inside a selected submenu (or any item with children) at the end, else right after the
 // selected item; the end of the top level without a selection in the tree.
 MenuInsertionPoint insertionPointForSelection(const std::vector<MenuItem>& items,
+                                              const std::optional<platform::Uuid>& selected);
+MenuInsertionPoint insertionPointForSelection(const ItemPlaces& places,
                                               const std::optional<platform::Uuid>& selected);
 
 // The items without every item whose id is in the set, at any depth, subtrees included.

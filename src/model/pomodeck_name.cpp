@@ -30,6 +30,16 @@ std::optional<Modifier> modifierWord(std::string_view lowered) {
     return std::nullopt;
 }
 
+bool startsWithFourAsciiCharacters(std::string_view name) {
+    if (name.size() < 4)
+        return false;
+    auto head = name.substr(0, 4);
+    for (char c : head)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return head.find("\r\n") == std::string_view::npos;
+}
+
 bool isSeparatorTitle(std::string_view title) {
     return title.ends_with(separatorSuffix) ||
            platform::path::deletingPathExtension(title).ends_with(separatorSuffix);
@@ -61,7 +71,14 @@ PomodeckName PomodeckName::parse(std::string_view rawName) {
 }
 
 std::optional<std::string> PomodeckName::extractOrderingPrefix(std::string_view name) {
-    // The third character must be ")": most names are done without breaking them into characters.
+    // Four ASCII bytes are four characters (ASCII joins nothing but CR LF): most names are done
+    // without breaking them into characters.
+    if (startsWithFourAsciiCharacters(name)) {
+        if (name[2] != ')' || name[0] == '(' || name[1] == '(')
+            return std::nullopt;
+        return std::string(name.substr(0, 3));
+    }
+    // The third character must be ")".
     if (name.find(')') == std::string_view::npos)
         return std::nullopt;
     // Characters are user-perceived ones.

@@ -9,10 +9,8 @@ namespace model::stored_menu {
 
 std::expected<platform::PlistValue, platform::Failure>
 encodeMenu(const std::vector<MenuItem>& items) {
-    auto coded = encodePlistItems(items);
-    if (!coded)
-        return std::unexpected(coded.error());
-    auto bytes = platform::writeBinaryPropertyList(*coded);
+    // Written straight from the items: the array is built once, when it is read back.
+    auto bytes = encodeBinaryPlistItems(items);
     if (!bytes)
         return std::unexpected(bytes.error());
     auto object = platform::readPropertyList(*bytes);

@@ -55,12 +55,11 @@ MenuEditorRow MenuEditorEntry::makeRow() const {
     MenuEditorRow row;
     row.item = item;
     row.isUnresolved = actions.store().unresolvedItemIDs().contains(item->id);
-    for (const auto& conflict : model::HotkeyCenter::shared().conflicts())
-        if (conflict.target == model::HotkeyCenter::Target::item(item->id)) {
-            row.hasConflict = true;
-            row.conflictReason = conflict.reason;
-            break;
-        }
+    if (const auto* conflict =
+            model::HotkeyCenter::shared().conflictOf(model::HotkeyCenter::Target::item(item->id))) {
+        row.hasConflict = true;
+        row.conflictReason = conflict->reason;
+    }
     return row;
 }
 

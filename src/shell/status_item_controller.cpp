@@ -119,18 +119,27 @@ void StatusItemController::menuNeedsUpdate(platform::Menu& opening) {
     rebuildMenu(opening);
 }
 
+bool StatusItemController::prebuiltIsCurrent(std::uint64_t heldModifiers) const {
+    return prebuilt && !prebuilt->changed &&
+           platform::steadyNow() - prebuilt->builtAt <= prebuiltMenuLife &&
+           (heldModifiers & buildModifiers) == prebuilt->heldModifiers;
+}
+
 bool StatusItemController::takePrebuilt() {
-    auto taken = std::exchange(prebuilt, nullptr);
-    return taken && !taken->changed && platform::steadyNow() - taken->builtAt <= prebuiltMenuLife &&
-           (platform::application().modifierFlags() & buildModifiers) == taken->heldModifiers;
+    bool current = prebuiltIsCurrent(platform::application().modifierFlags());
+    prebuilt.reset();
+    return current;
 }
 
 void StatusItemController::prebuildOverlayMenu() {
     if (overlayMenuIsOpen)
         return;
+    auto held = platform::application().modifierFlags();
+    // The pointer passing over the logo again soon finds the menu ready.
+    if (prebuiltIsCurrent(held))
+        return;
     auto next = std::make_shared<Prebuilt>();
     next->builtAt = platform::steadyNow();
-    auto held = platform::application().modifierFlags();
     next->heldModifiers = held & buildModifiers;
     std::weak_ptr<Prebuilt> weak = next;
     // Anything the build read that changes before the opening makes the opening build again.

@@ -59,9 +59,9 @@ public:
     // closed.
     void popUpOverlayMenu(double x, double y);
     // The pointer came over a logo box, so a press may follow: the overlay menu is built now and
-    // made ready to show. Its next opening shows these rows when it comes within
-    // prebuiltMenuLife, for the same keys held, and nothing the build read has changed since;
-    // otherwise it builds again.
+    // made ready to show, unless rows built ahead are still current. Its next opening shows
+    // these rows when it comes within prebuiltMenuLife of the build, for the same keys held, and
+    // nothing the build read has changed since; otherwise it builds again.
     void prebuildOverlayMenu();
     static constexpr std::chrono::milliseconds prebuiltMenuLife{2000};
     // Makes or removes the status item as the preference says.
@@ -82,8 +82,9 @@ private:
     bool overlayMenuIsOpen = false;
 
     void rebuildMenu(platform::Menu& menu, std::uint64_t heldModifiers);
-    // Whether the overlay menu holds rows built ahead that this opening may show; they serve one
-    // opening at most.
+    // Whether the overlay menu holds rows built ahead that an opening now may show.
+    bool prebuiltIsCurrent(std::uint64_t heldModifiers) const;
+    // Whether this opening may show the rows built ahead; they serve one opening at most.
     bool takePrebuilt();
 
     explicit StatusItemController(model::MenuStore& store);

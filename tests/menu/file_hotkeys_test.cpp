@@ -267,8 +267,10 @@ TEST_F(PrescanTest, RootsAreTheItemsFolderAndTheVisibleFileItems) {
 
 TEST_F(PrescanTest, NothingAtDepthZero) {
     dir.write("x-*[cmd+x]*", "");
-    EXPECT_TRUE(menu::prescanFolders({folderURL(dir.path())}, 0, false).empty());
-    EXPECT_TRUE(menu::prescanFolders({folderURL(dir.path())}, -1, false).empty());
+    EXPECT_TRUE(
+        menu::prescanFolders({folderURL(dir.path())}, 0, false, menu::itemsFolderURL()).empty());
+    EXPECT_TRUE(
+        menu::prescanFolders({folderURL(dir.path())}, -1, false, menu::itemsFolderURL()).empty());
 }
 
 TEST_F(PrescanTest, ListsBreadthFirstDownToTheDepth) {
@@ -277,10 +279,10 @@ TEST_F(PrescanTest, ListsBreadthFirstDownToTheDepth) {
     dir.write("1/2/two-*[cmd+w]*", "");
     dir.write("1/2/3/three-*[cmd+h]*", "");
     auto root = folderURL(dir.path());
-    auto shallow = menu::prescanFolders({root}, 1, false);
+    auto shallow = menu::prescanFolders({root}, 1, false, menu::itemsFolderURL());
     EXPECT_EQ(folderPaths(shallow), (std::vector<std::string>{dir.path().string() + "/"}));
 
-    auto deeper = menu::prescanFolders({root}, 3, false);
+    auto deeper = menu::prescanFolders({root}, 3, false, menu::itemsFolderURL());
     EXPECT_EQ(deeper.size(), 3u);
     FileHotkeys merged;
     merged.applyScanResults(deeper);
@@ -295,16 +297,46 @@ TEST_F(PrescanTest, FollowsLinksAndAliasesButNeverLoops) {
     fs::create_symlink(dir.path() / "Outer", inner / "Back to Outer");
     ASSERT_TRUE(platform::writeAliasFile((inner / "Alias to Parent").string(),
                                          {(dir.path() / "Outer").string(), std::nullopt}));
-    auto result = menu::prescanFolders({folderURL(dir.path() / "Outer")}, 50, false);
+    auto result =
+        menu::prescanFolders({folderURL(dir.path() / "Outer")}, 50, false, menu::itemsFolderURL());
     // Outer and Inner, each once, under the URL by which they were reached first.
     EXPECT_EQ(folderPaths(result), (std::vector<std::string>{(dir.path() / "Outer").string() + "/",
                                                              inner.string() + "/"}));
     EXPECT_EQ(result.at(folderURL(inner)).size(), 1u);
 }
 
+TEST_F(PrescanTest, FollowsOldAliasFilesWhereTheProgramWroteThem) {
+    auto write = [](const fs::path& alias, const fs::path& target) {
+        ASSERT_TRUE(platform::writeAliasFile(alias.string(), {target.string(), std::nullopt}));
+    };
+    auto projects = dir.mkdir("Projects");
+    auto plan = dir.write("Projects/plan-*[cmd+p]*", "");
+    auto archive = dir.mkdir("Archive");
+    auto old = dir.write("Archive/old-*[cmd+o]*", "");
+    auto other = dir.mkdir("Other");
+    dir.write("Other/memo-*[cmd+m]*", "");
+    auto report = dir.write("Report.txt", "");
+    auto elsewhere = dir.mkdir("Elsewhere");
+    fs::create_directories(items() / "Group");
+    write(items() / "Projects", projects);
+    write(items() / "Group/Archive", archive);
+    // Elsewhere an alias file is looked into only when its name carries a shortcut.
+    write(elsewhere / "Other", other);
+    write(elsewhere / "Report-*[cmd+r]*", report);
+
+    auto result = menu::prescanFolders({menu::itemsFolderURL(), folderURL(elsewhere)}, 3, false,
+                                       menu::itemsFolderURL());
+    FileHotkeys merged;
+    merged.applyScanResults(result);
+    EXPECT_EQ(described(merged.flattenFileHotkeys()),
+              (std::map<std::string, std::string>{
+                  {plan.string(), "⌘P"}, {old.string(), "⌘O"}, {report.string(), "⌘R"}}));
+    EXPECT_FALSE(result.contains(folderURL(other)));
+}
+
 TEST_F(PrescanTest, PackagesAreNotEntered) {
     dir.write("Tool-*[ctrl+t]*.app/Contents/inside-*[cmd+i]*", "");
-    auto result = menu::prescanFolders({folderURL(dir.path())}, 5, false);
+    auto result = menu::prescanFolders({folderURL(dir.path())}, 5, false, menu::itemsFolderURL());
     ASSERT_EQ(result.size(), 1u);
     auto shortcuts = described(result.begin()->second);
     EXPECT_EQ(shortcuts, (std::map<std::string, std::string>{
@@ -314,7 +346,8 @@ TEST_F(PrescanTest, PackagesAreNotEntered) {
 TEST_F(PrescanTest, RootsThatAreNotFoldersGiveEmptyResults) {
     auto file = dir.write("plain.txt", "");
     auto result = menu::prescanFolders(
-        {Url::fileURLWithPath(file.string()), folderURL(dir.path() / "missing")}, 2, false);
+        {Url::fileURLWithPath(file.string()), folderURL(dir.path() / "missing")}, 2, false,
+        menu::itemsFolderURL());
     EXPECT_EQ(result.size(), 2u);
     for (const auto& [folder, shortcuts] : result)
         EXPECT_TRUE(shortcuts.empty()) << folder.string();
@@ -324,7 +357,7 @@ TEST_F(PrescanTest, ListsAtMost2000Folders) {
     for (int i = 0; i < 2010; ++i)
         dir.mkdir("f" + std::to_string(i));
     dir.write("f2009/deep-*[cmd+d]*", "");
-    auto result = menu::prescanFolders({folderURL(dir.path())}, 2, false);
+    auto result = menu::prescanFolders({folderURL(dir.path())}, 2, false, menu::itemsFolderURL());
     EXPECT_EQ(result.size(), 2000u);
     // The root and the first 1999 subfolders in listing order; f2009 sorts last.
     EXPECT_FALSE(result.contains(folderURL(dir.path() / "f2009")));
@@ -333,8 +366,10 @@ TEST_F(PrescanTest, ListsAtMost2000Folders) {
 
 TEST_F(PrescanTest, HiddenFoldersOnlyWhenAsked) {
     dir.write(".secret/key-*[cmd+k]*", "");
-    EXPECT_EQ(menu::prescanFolders({folderURL(dir.path())}, 2, false).size(), 1u);
-    EXPECT_EQ(menu::prescanFolders({folderURL(dir.path())}, 2, true).size(), 2u);
+    EXPECT_EQ(
+        menu::prescanFolders({folderURL(dir.path())}, 2, false, menu::itemsFolderURL()).size(), 1u);
+    EXPECT_EQ(menu::prescanFolders({folderURL(dir.path())}, 2, true, menu::itemsFolderURL()).size(),
+              2u);
 }
 
 TEST_F(PrescanTest, StartsInTheBackgroundAndAppliesOnTheMainQueue) {

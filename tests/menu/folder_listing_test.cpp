@@ -313,23 +313,33 @@ TEST_F(ItemsFolder, IsInTheHomeFolderAndNeverMade) {
 
 TEST(FolderListing, ThePrescanListingIsTheFoldersAndShortcutsOfTheWholeOne) {
     for (bool withPrefix : {false, true}) {
-        TempDir dir;
-        for (auto name : {"b-*[cmd+b]*", "A", "c", "Z-*[f3]*", "Line-***", "x-*[e]*"})
-            dir.write(name, "");
-        for (auto name : {"Sub 10", "sub 2", "Kit-*[cmd+k]*.app", "Folder-*[opt+f]*"})
-            dir.mkdir(name);
-        fs::create_symlink(dir.path() / "Sub 10", dir.path() / "Link");
-        makeAlias(dir.path() / "Alias", dir.path() / "sub 2");
-        if (withPrefix)
-            dir.write("01)First", "");
-        auto folder = folderURL(dir.path());
-        auto whole = menu::folderEntries(folder, false, true);
-        std::vector<DynamicEntry> expected;
-        std::copy_if(whole.begin(), whole.end(), std::back_inserter(expected), [](auto& entry) {
-            return entry.isFolder() || (entry.hotkey && !entry.isSeparator);
-        });
-        EXPECT_EQ(titles(menu::subfoldersAndFileShortcuts(folder, false)), titles(expected));
-        EXPECT_EQ(menu::subfoldersAndFileShortcuts(folder, false), expected);
-        EXPECT_EQ(expected.size(), 8u);
+        for (bool holdsItems : {true, false}) {
+            TempDir dir;
+            for (auto name : {"b-*[cmd+b]*", "A", "c", "Z-*[f3]*", "Line-***", "x-*[e]*"})
+                dir.write(name, "");
+            for (auto name : {"Sub 10", "sub 2", "Kit-*[cmd+k]*.app", "Folder-*[opt+f]*"})
+                dir.mkdir(name);
+            fs::create_symlink(dir.path() / "Sub 10", dir.path() / "Link");
+            makeAlias(dir.path() / "Alias", dir.path() / "sub 2");
+            makeAlias(dir.path() / "Marked Alias-*[cmd+m]*", dir.path() / "Sub 10");
+            if (withPrefix)
+                dir.write("01)First", "");
+            auto folder = folderURL(dir.path());
+            auto whole = menu::folderEntries(folder, false, true);
+            auto unmarkedAlias = (dir.path() / "Alias").string();
+            std::vector<DynamicEntry> expected;
+            std::copy_if(whole.begin(), whole.end(), std::back_inserter(expected),
+                         [&](auto& entry) {
+                             // Outside the items, an old alias file without a shortcut is not
+                             // looked into: it is a plain file.
+                             if (!holdsItems && entry.id == unmarkedAlias)
+                                 return false;
+                             return entry.isFolder() || (entry.hotkey && !entry.isSeparator);
+                         });
+            auto listed = menu::subfoldersAndFileShortcuts(folder, false, holdsItems);
+            EXPECT_EQ(titles(listed), titles(expected));
+            EXPECT_EQ(listed, expected);
+            EXPECT_EQ(expected.size(), holdsItems ? 9u : 8u);
+        }
     }
 }

@@ -205,13 +205,17 @@ TEST_F(HotkeyCenterTest, ReloadRegistersItemsThenFilesAndListsConflicts) {
             auto it = center().registrations().find(entry.id.id);
             ASSERT_NE(it, center().registrations().end());
             registered.push_back({labels[it->second.target], entry.keyCode, entry.modifiers});
+            EXPECT_EQ(center().conflictOf(it->second.target), nullptr);
         }
         EXPECT_EQ(registered, c.registered);
         EXPECT_EQ(center().registrations().size(), c.registered.size());
 
         std::set<ConflictRow> conflicts;
-        for (const auto& conflict : center().conflicts())
+        for (const auto& conflict : center().conflicts()) {
             conflicts.insert({labels[conflict.target], conflict.shortcut, conflict.reason});
+            // Found by its target alone, as the editor's rows look for it.
+            EXPECT_EQ(center().conflictOf(conflict.target), &conflict);
+        }
         EXPECT_EQ(conflicts, c.conflicts);
         for (auto [code, modifiers] : c.refused)
             keys().allow(code, modifiers);
@@ -240,10 +244,13 @@ TEST_F(HotkeyCenterTest, UnregisterAllReleasesEveryKeyAndForgetsTheConflicts) {
     center().menuItems = {item("A", key("a")), item("B", key("b"))};
     center().reload();
     ASSERT_EQ(center().conflicts().size(), 1u);
+    auto refused = center().conflicts().begin()->target;
+    ASSERT_NE(center().conflictOf(refused), nullptr);
     center().unregisterAll();
     EXPECT_TRUE(keys().registered().empty());
     EXPECT_TRUE(center().registrations().empty());
     EXPECT_TRUE(center().conflicts().empty());
+    EXPECT_EQ(center().conflictOf(refused), nullptr);
 }
 
 TEST_F(HotkeyCenterTest, PressReachesOnTriggerWithTheTarget) {
@@ -325,4 +332,61 @@ TEST(FilePathOrder, ComparesPathsAsCodePoints) {
     EXPECT_TRUE(less(Url::fileURLWithPath("/a b"), Url::fileURLWithPath("/a!"))); // not "%20"
     EXPECT_TRUE(less(Url::fileURLWithPath("/e"), Url::fileURLWithPath("/\u00e9")));
     EXPECT_FALSE(less(Url::fileURLWithPath("/b"), Url::fileURLWithPath("/b")));
+}
+
+TEST(FilePathOrder, ComparesFromTheFirstDifferenceAsTheWholePathsDecode) {
+    auto url = [](std::string_view text) { return *Url::parse(text); };
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    for (auto c : std::initializer_list<Case>{
+             // The difference splits an escape: "%" stands for itself before a non-digit.
+             {"file:///x/%g", "file:///x/%41"},
+             {"file:///x/%4g", "file:///x/%41"},
+             {"file:///x/%41", "file:///x/%4A"},
+             {"file:///x/%7", "file:///x/%7E"},
+             // The same path written two ways: by the URL text.
+             {"file:///x/%41", "file:///x/A"},
+             // A shared start that is not ASCII, differences that are.
+             {"file:///caf%C3%A9/B", "file:///caf%C3%A9/a"},
+             {"file:///caf%C3%A9/a", "file:///caf%C3%A9/a%20b"},
+             // A difference that is not ASCII is normalised with what stands before it.
+             {"file:///x/Cafe", "file:///x/Cafe%CC%81"},
+             {"file:///x/Cafe%CC%81", "file:///x/Caf%C3%A9"},
+             {"file:///x/Caf%C3%A9", "file:///x/Caf%C3%A9s"},
+             {"file:///x/Cafe%CC%81", "file:///x/Caf%C3%A9s"},
+         }) {
+        model::FilePathOrder less;
+        EXPECT_TRUE(less(url(c.before), url(c.after))) << c.before << " < " << c.after;
+        EXPECT_FALSE(less(url(c.after), url(c.before))) << c.after << " < " << c.before;
+    }
+}
+
+TEST(FileHotkeyMap, MadeFromPairsAsInsertingThemOneByOneWould) {
+    auto url = [](std::string_view text) { return *Url::parse(text); };
+    using Pairs = std::vector<std::pair<Url, KeyEquivalentSpec>>;
+    auto ascii = Pairs{{Url::fileURLWithPath("/x/b"), key("1")},
+                       {Url::fileURLWithPath("/x/a b"), key("2")},
+                       {Url::fileURLWithPath("/x/B"), key("3")},
+                       {Url::fileURLWithPath("/x/a", true), key("4")},
+                       {Url::fileURLWithPath("/x/a"), key("5")},
+                       {url("file:///x/%41"), key("6")},
+                       {Url::fileURLWithPath("/x/A"), key("7")},
+                       {Url::fileURLWithPath("/x/b"), key("8")}, // replaces the first
+                       {Url::fileURLWithPath("/x/a!"), key("9")}};
+    auto withOthers = ascii;
+    withOthers.push_back({Url::fileURLWithPath("/x/caf\xC3\xA9"), key("A")});
+    auto withNul = ascii;
+    withNul.push_back({url("file:///x/a%00b"), key("B")});
+    auto withWeb = ascii;
+    withWeb.push_back({url("https://x/a"), key("C")});
+    for (const auto& pairs : {ascii, withOthers, withNul, withWeb, Pairs{}}) {
+        model::FileHotkeyMap oneByOne;
+        for (const auto& [file, keySpec] : pairs)
+            oneByOne.insert_or_assign(file, keySpec);
+        auto made = model::makeFileHotkeyMap(pairs);
+        EXPECT_EQ(made, oneByOne) << pairs.size();
+    }
+    EXPECT_EQ(model::makeFileHotkeyMap(ascii).at(Url::fileURLWithPath("/x/b")), key("8"));
 }

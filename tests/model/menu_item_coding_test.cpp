@@ -123,6 +123,30 @@ TEST_F(MenuItemCodingTest, TreesRoundTripThroughBothCoders) {
     }
 }
 
+TEST_F(MenuItemCodingTest, TheBinaryFormWrittenStraightFromTheItemsReadsAsTheArray) {
+    // Two copies, so that shared texts and Booleans are used again across items.
+    auto tree = sampleTree();
+    auto again = sampleTree();
+    tree.insert(tree.end(), again.begin(), again.end());
+    tree.push_back(chain(model::maximumItemDepth));
+    auto bytes = model::encodeBinaryPlistItems(tree);
+    ASSERT_TRUE(bytes) << bytes.error().description;
+    EXPECT_EQ(platform::readPropertyList(*bytes), model::encodePlistItems(tree));
+
+    auto tooDeep = model::encodeBinaryPlistItems({chain(model::maximumItemDepth + 1)});
+    ASSERT_FALSE(tooDeep);
+    EXPECT_EQ(tooDeep.error().code, model::coder_error::invalidValue);
+    MenuItem notUtf8(MenuItemKind::sleep);
+    notUtf8.title = "\xC3";
+    auto refused = model::encodeBinaryPlistItems({notUtf8});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(
+        refused.error().is(platform::cocoaErrorDomain, platform::cocoa::propertyListWriteInvalid));
+    auto empty = model::encodeBinaryPlistItems({});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(platform::readPropertyList(*empty), PlistValue::array());
+}
+
 TEST_F(MenuItemCodingTest, DecodingATreeItOwnsGivesTheSameItems) {
     auto tree = sampleTree();
     auto encoded = model::encodePlistItems(tree);

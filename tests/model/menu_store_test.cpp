@@ -436,6 +436,9 @@ TEST_F(MenuStoreTest, EditsCommitTheirResult) {
     store().moveItems(std::vector{c}, {std::nullopt, 0});
     EXPECT_EQ(store().items()[0].id, c);
     EXPECT_EQ(storedItems(), store().items());
+    // Found where the move put it, not where it was.
+    EXPECT_EQ(store().insertionPointForSelection(c), (MenuInsertionPoint{std::nullopt, 1}));
+    EXPECT_EQ(store().findItem(c), &store().items()[0]);
 
     EXPECT_EQ(store().deleteItem(c), a);
     EXPECT_EQ(store().findItem(c), nullptr);
@@ -490,8 +493,13 @@ TEST_F(MenuStoreTest, ObserversOfItemsHearEveryPassAndRename) {
         SCOPED_TRACE(c.name);
         int calls = 0;
         platform::withObservationTracking([&] { (void)store().items(); }, [&] { ++calls; });
+        // Finding an item reads the items too, so a view that only looks items up follows them.
+        int findCalls = 0;
+        platform::withObservationTracking([&] { (void)store().findItem(Uuid::random()); },
+                                          [&] { ++findCalls; });
         c.edit();
         EXPECT_EQ(calls, 1);
+        EXPECT_EQ(findCalls, 1);
     }
 }
 

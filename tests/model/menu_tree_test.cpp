@@ -125,6 +125,33 @@ TEST(MenuTree, PositionOfItemNamesTheParentAndIndex) {
     EXPECT_EQ(model::positionOfItem(items, std::nullopt, Uuid::random()), std::nullopt);
 }
 
+// The places of a tree answer as the searches do, for every item, for an id that two items
+// share (the first depth first) and for one that is in no tree.
+TEST(MenuTree, ItemPlacesAnswerAsTheSearches) {
+    auto items = nestedTree();
+    items.push_back(node("File", {node("Inside")}));
+    Uuid shared = Uuid::random();
+    items[1].children[1].children[0].id = shared; // B21
+    items[2].id = shared;                         // C
+    std::vector<Uuid> ids;
+    collectIDs(items, ids);
+    ids.push_back(Uuid::random());
+    model::ItemPlaces places(items);
+    for (const auto& id : ids) {
+        SCOPED_TRACE(id.string());
+        EXPECT_EQ(places.find(id), model::findItem(items, id));
+        EXPECT_EQ(places.position(id), model::positionOfItem(items, std::nullopt, id));
+        EXPECT_EQ(model::insertionPointForSelection(places, id),
+                  model::insertionPointForSelection(items, id));
+    }
+    EXPECT_EQ(places.path(shared), (std::vector<std::size_t>{1, 1, 0}));
+    EXPECT_EQ(places.path(*idOf(items, "Inside")), (std::vector<std::size_t>{3, 0}));
+    EXPECT_EQ(places.path(*idOf(items, "A")), (std::vector<std::size_t>{0}));
+    EXPECT_TRUE(places.path(Uuid::random()).empty());
+    EXPECT_EQ(model::insertionPointForSelection(places, std::nullopt),
+              MenuInsertionPoint::topLevelEnd);
+}
+
 TEST(MenuTree, ChildrenOf) {
     auto items = nestedTree();
     EXPECT_EQ(model::childrenOf(items, std::nullopt).size(), 3u);

@@ -72,6 +72,10 @@ TEST(PomodeckName, PrefixCountsUserPerceivedCharacters) {
              {"e" + acute + "1)", std::nullopt, "e" + acute + "1)"},
              // An emoji with a skin-tone modifier is one character.
              {"👍🏽1)Thumbs", "👍🏽1)", "Thumbs"},
+             // So is CR LF.
+             {"\r\n1)x", "\r\n1)", "x"},
+             {"a\r\n)x", "a\r\n)", "x"},
+             {"(1)x", std::nullopt, "(1)x"},
          }) {
         auto parsed = PomodeckName::parse(c.name);
         EXPECT_EQ(parsed.orderingPrefix, c.prefix) << c.name;

@@ -3,6 +3,8 @@
 #include "model/menu_item_coding.h"
 #include "model/stored_menu.h"
 #include "platform/defaults/bundle.h"
+#include "platform/defaults/file_defaults_domain.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/sim/sim_system_places.h"
 #include "support/sim_test.h"
 #include "support/temp_dir.h"
@@ -70,6 +72,43 @@ TEST_F(StoredMenuTest, EncodeMenuRefusesATreeNestedTooDeeply) {
     ASSERT_FALSE(refused);
     EXPECT_FALSE(refused.error().description.empty());
     EXPECT_TRUE(model::stored_menu::encodeMenu({item.children[0]}));
+}
+
+TEST_F(StoredMenuTest, AMenuOfAHundredThousandItemsWithEveryFieldSavesAndLoads) {
+    std::vector<model::MenuItem> menu;
+    int count = 0;
+    while (count < 100'000) {
+        model::MenuItem group(MenuItemKind::submenu);
+        group.title = "Group " + std::to_string(count++);
+        for (int i = 0; i < 24 && count < 100'000; ++i, ++count) {
+            model::MenuItem item(MenuItemKind::fsObject);
+            const auto name = "Document " + std::to_string(count) + ".txt";
+            item.title = name;
+            item.location = model::ItemLocation{std::vector<std::uint8_t>(80, std::uint8_t(count)),
+                                                "/home/me/Documents/" + name, name};
+            item.keyEquivalent = model::KeyEquivalentSpec{
+                model::KeyEquivalentSpec::Trigger::character(std::string(1, 'A' + count % 26)),
+                true, false, true, false};
+            item.scanDepth = 2;
+            item.unrecognizedKeys = {{"Extra", std::to_string(count)}, {"Label", "kept"}};
+            group.children.push_back(std::move(item));
+        }
+        menu.push_back(std::move(group));
+    }
+    TempDir dir;
+    const auto path = dir.path() / "App.plist";
+    {
+        auto array = model::stored_menu::encodeMenu(menu);
+        ASSERT_TRUE(array) << array.error().description;
+        platform::UserDefaults defaults(std::make_unique<platform::FileDefaultsDomain>(path));
+        ASSERT_TRUE(defaults.setObject(std::move(*array), "Menu"));
+        ASSERT_TRUE(defaults.setBool(false, "ShowIcons"));
+    }
+    platform::UserDefaults defaults(std::make_unique<platform::FileDefaultsDomain>(path));
+    auto stored = defaults.objectForKey("Menu");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(model::stored_menu::decodeMenu(*stored), menu);
+    EXPECT_EQ(defaults.objectForKey("ShowIcons"), platform::PlistValue::boolean(false));
 }
 
 TEST_F(StoredMenuTest, OneItemWithoutUnrecognizedKeysFailsTheWholeStoredArray) {

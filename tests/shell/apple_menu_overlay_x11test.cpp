@@ -68,6 +68,25 @@ TEST_F(AppleMenuOverlayX11Test, AClickOnTheLogoShowsTheMenuBelowTheBar) {
     EXPECT_EQ(shown, (std::vector<Point>{{0, 800.0 - menuBarHeight() - 6}}));
 }
 
+// The pointer coming over a logo box that takes clicks asks for the menu to be made ready, once
+// as it enters; one that lets clicks through asks nothing.
+TEST_F(AppleMenuOverlayX11Test, ThePointerComingOverTheLogoMakesTheMenuReady) {
+    for (bool replaces : {true, false}) {
+        start(replaces, true);
+        int prepared = 0;
+        controller->prepareMenu = [&] { ++prepared; };
+        ASSERT_EQ(runX11Command("xdotool mousemove 600 400"), 0);
+        pumpEventsFor(100ms);
+        ASSERT_EQ(runX11Command("xdotool mousemove 20 10"), 0);
+        pumpEventsUntil([&] { return prepared > 0; }, 1s);
+        ASSERT_EQ(runX11Command("xdotool mousemove 25 12"), 0);
+        pumpEventsFor(200ms);
+        EXPECT_EQ(prepared, replaces ? 1 : 0) << replaces;
+        EXPECT_TRUE(shown.empty());
+        TearDown();
+    }
+}
+
 TEST_F(AppleMenuOverlayX11Test, WithOnlyTheLogoClicksPassThrough) {
     ClickCatcher below;
     ASSERT_TRUE(pumpEventsUntil(

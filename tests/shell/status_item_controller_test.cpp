@@ -445,8 +445,11 @@ TEST_F(StatusItemControllerTest, ThePointerOverTheLogoBuildsTheMenuForTheNextOpe
         app().heldModifiers = 0;
         auto before = menus().prepared.size();
         ASSERT_TRUE(panels.pointerEnters({20, 970}));
-        EXPECT_EQ(menus().prepared.size(), before + 1) << each.name;
         auto builtAhead = controller->overlayMenu->items();
+        // Coming over the logo again finds the menu ready.
+        ASSERT_TRUE(panels.pointerEnters({22, 970}));
+        EXPECT_EQ(menus().prepared.size(), before + 1) << each.name;
+        EXPECT_EQ(controller->overlayMenu->items(), builtAhead) << each.name;
         each.between();
         std::vector<std::shared_ptr<platform::MenuRow>> shown;
         std::vector<std::string> titles;

@@ -80,9 +80,10 @@ std::expected<void, Failure> UserDefaults::removeObjectForKey(std::string_view k
     auto it = values().find(key);
     if (it == values().end())
         return {};
-    auto node = values().extract(it);
+    auto removed = std::move(*it);
+    values().erase(it);
     if (auto written = domain_->write(values_); !written) {
-        values().insert(std::move(node));
+        values().insert_or_assign(std::move(removed.first), std::move(removed.second));
         return written;
     }
     notifications_.post(userDefaultsDidChangeNotification);

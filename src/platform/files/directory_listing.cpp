@@ -104,19 +104,26 @@ bool hasAliasHeader(int folderFd, const char* name) {
     return hasAliasMagic(std::string_view(head.data(), filled));
 }
 
-// The values that follow from the file's own status (not following a final symbolic link).
-// The alias header is read through folderFd and file, the package test looks at name.
-void fillFromStatus(EntryResourceValues& values, const struct stat& info, int folderFd,
-                    const char* file, std::string_view name) {
-    bool isLink = S_ISLNK(info.st_mode);
-    bool isDirectory = S_ISDIR(info.st_mode);
+void fillKind(EntryResourceValues& values, bool isLink, bool isDirectory, std::string_view name) {
     values.isSymbolicLink = std::optional(isLink);
     values.isDirectory = std::optional(isDirectory);
     values.isPackage = std::optional(isDirectory && hasPackageExtension(name));
-    bool isAlias = S_ISREG(info.st_mode) &&
-                   mayBeAliasFile(static_cast<std::uintmax_t>(info.st_size)) &&
-                   hasAliasHeader(folderFd, file);
-    values.isAliasFile = std::optional(isAlias);
+}
+
+// The values that follow from the file's own status (not following a final symbolic link).
+// The alias header is read through folderFd and file, when readsAlias; the package test looks at
+// name.
+void fillFromStatus(EntryResourceValues& values, const struct stat& info, int folderFd,
+                    const char* file, std::string_view name, bool readsAlias) {
+    fillKind(values, S_ISLNK(info.st_mode), S_ISDIR(info.st_mode), name);
+    if (!S_ISREG(info.st_mode))
+        values.isAliasFile = std::optional(false);
+    else if (!readsAlias)
+        values.isAliasFile = std::optional<bool>();
+    else
+        values.isAliasFile =
+            std::optional(mayBeAliasFile(static_cast<std::uintmax_t>(info.st_size)) &&
+                          hasAliasHeader(folderFd, file));
 }
 
 // The name as shown: an application's ".app" stays hidden, as in the file manager's own view.
@@ -165,8 +172,8 @@ bool hasPackageExtension(std::string_view name) {
 }
 
 std::expected<void, Failure> forEachInDirectory(const std::string& folderPath,
-                                                bool skipsHiddenFiles,
-                                                const std::function<void(ListedFile&&)>& visit) {
+                                                const ListingOptions& options,
+                                                const std::function<void(ListedFile&)>& visit) {
     int folderFd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return std::unexpected(Failure::posix(errno, folderPath));
@@ -181,38 +188,40 @@ std::expected<void, Failure> forEachInDirectory(const std::string& folderPath,
     if (!prefix.ends_with('/'))
         prefix += '/';
 
+    // One file written over for every entry, so that its texts keep their room.
+    ListedFile file;
     errno = 0;
-    while (dirent* item = ::readdir(dir.get())) {
+    while (dirent* item = options.readEntry(dir.get())) {
         std::string_view name = item->d_name;
         if (name == "." || name == "..")
             continue;
         bool isHidden =
             name.starts_with('.') || (!hidden.empty() && hidden.contains(std::string(name)));
-        if (isHidden && skipsHiddenFiles)
+        if (isHidden && options.skipsHiddenFiles)
             continue;
-        ListedFile file;
-        file.name = name;
-        file.path = prefix + file.name;
+        file.name.assign(name);
+        file.path.assign(prefix).append(name);
+        file.values = {};
         file.values.isHidden = std::optional(isHidden);
-        // The entry's type spares a status call for folders and links; regular files need their
-        // size for the alias test.
-        if (item->d_type == DT_DIR || item->d_type == DT_LNK) {
-            bool isDirectory = item->d_type == DT_DIR;
-            file.values.isSymbolicLink = std::optional(!isDirectory);
-            file.values.isDirectory = std::optional(isDirectory);
-            file.values.isPackage = std::optional(isDirectory && hasPackageExtension(name));
-            file.values.isAliasFile = std::optional(false);
+        bool readsAlias = !options.mayBeAliasFile || options.mayBeAliasFile(name);
+        // The entry's type spares a status call for folders, links and the regular files that
+        // are not looked into; only those that may be alias files need their size.
+        if (item->d_type == DT_DIR || item->d_type == DT_LNK ||
+            (item->d_type == DT_REG && !readsAlias)) {
+            fillKind(file.values, item->d_type == DT_LNK, item->d_type == DT_DIR, name);
+            file.values.isAliasFile =
+                item->d_type == DT_REG ? std::optional<bool>() : std::optional(false);
         } else {
             struct stat info {};
             if (::fstatat(folderFd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-                fillFromStatus(file.values, info, folderFd, item->d_name, name);
+                fillFromStatus(file.values, info, folderFd, item->d_name, name, readsAlias);
             else
                 fillFailure(file.values, Failure::posix(errno, file.path));
         }
         file.values.localizedName = std::optional(
             shownName(name, endsWithAppExtension(name) &&
                                 shownAsDirectory(file.values, folderFd, item->d_name)));
-        visit(std::move(file));
+        visit(file);
         errno = 0;
     }
     if (errno != 0)
@@ -221,13 +230,18 @@ std::expected<void, Failure> forEachInDirectory(const std::string& folderPath,
 }
 
 std::expected<std::vector<ListedFile>, Failure> contentsOfDirectory(const std::string& folderPath,
-                                                                    bool skipsHiddenFiles) {
+                                                                    const ListingOptions& options) {
     std::vector<ListedFile> files;
-    auto listed = forEachInDirectory(folderPath, skipsHiddenFiles,
-                                     [&](ListedFile&& file) { files.push_back(std::move(file)); });
+    auto listed = forEachInDirectory(folderPath, options,
+                                     [&](ListedFile& file) { files.push_back(std::move(file)); });
     if (!listed)
         return std::unexpected(listed.error());
     return files;
+}
+
+std::expected<std::vector<ListedFile>, Failure> contentsOfDirectory(const std::string& folderPath,
+                                                                    bool skipsHiddenFiles) {
+    return contentsOfDirectory(folderPath, ListingOptions{.skipsHiddenFiles = skipsHiddenFiles});
 }
 
 EntryResourceValues entryResourceValues(const std::string& path) {
@@ -251,7 +265,7 @@ EntryResourceValues entryResourceValues(const std::string& path) {
             return values;
         }
     }
-    fillFromStatus(values, info, folder.fd, name.c_str(), name);
+    fillFromStatus(values, info, folder.fd, name.c_str(), name, true);
     values.localizedName =
         std::optional(shownName(name, shownAsDirectory(values, folder.fd, name.c_str())));
     values.isHidden = std::optional(name.starts_with('.') || hiddenNames(folder.fd).contains(name));
@@ -270,7 +284,7 @@ EntryResourceValues entryKindValues(const std::string& path) {
         fillFailure(values, Failure::posix(errno, path));
         return values;
     }
-    fillFromStatus(values, info, AT_FDCWD, file.c_str(), lastComponent(file));
+    fillFromStatus(values, info, AT_FDCWD, file.c_str(), lastComponent(file), true);
     return values;
 }
 

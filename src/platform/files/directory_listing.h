@@ -1,5 +1,6 @@
 #pragma once
 
+#include <dirent.h>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -18,7 +19,8 @@ using ResourceValue = std::expected<std::optional<T>, Failure>;
 // The resource values that a folder listing reads for each file. They describe the file itself:
 // a symbolic link is a link, not what it points at.
 struct EntryResourceValues {
-    // One of our own alias files (see alias_file.h); a symbolic link never is.
+    // One of our own alias files (see alias_file.h); a symbolic link never is. Absent for a
+    // regular file that the listing was told not to look into.
     ResourceValue<bool> isAliasFile;
     ResourceValue<bool> isSymbolicLink;
     ResourceValue<bool> isDirectory;
@@ -40,14 +42,28 @@ struct ListedFile {
 // Whether a directory with this name is a package (the extension matched in any case).
 bool hasPackageExtension(std::string_view name);
 
+struct ListingOptions {
+    bool skipsHiddenFiles = false;
+    // The names of the regular files that are opened to look for the alias header; every one's
+    // when empty. The kind of the others comes from the directory entry alone, without a status
+    // call, where the file system gives it.
+    std::function<bool(std::string_view name)> mayBeAliasFile;
+    // Reads the folder's next entry. A test stands in for a file system that gives no entry
+    // types (DT_UNKNOWN), whose entries each take a status call.
+    dirent* (*readEntry)(DIR*) = ::readdir;
+};
+
 // The folder's immediate contents with their resource values, in no particular order. Fails when
 // the folder cannot be read (missing, no permission, not a folder).
 std::expected<std::vector<ListedFile>, Failure> contentsOfDirectory(const std::string& folderPath,
+                                                                    const ListingOptions& options);
+std::expected<std::vector<ListedFile>, Failure> contentsOfDirectory(const std::string& folderPath,
                                                                     bool skipsHiddenFiles);
-// The same, one file at a time, so that a large folder is never held whole.
+// The same, one file at a time, so that a large folder is never held whole. The visitor may take
+// what it wants of the file: the next one is written over it.
 std::expected<void, Failure> forEachInDirectory(const std::string& folderPath,
-                                                bool skipsHiddenFiles,
-                                                const std::function<void(ListedFile&&)>& visit);
+                                                const ListingOptions& options,
+                                                const std::function<void(ListedFile&)>& visit);
 
 // The resource values of one file.
 EntryResourceValues entryResourceValues(const std::string& path);

@@ -1,5 +1,7 @@
 #include "platform/files/file_system_path.h"
 
+#include <algorithm>
+
 #include "platform/text/path_text.h"
 
 namespace platform {
@@ -32,10 +34,8 @@ std::string_view encodedFilePath(const Url& url) {
         auto slash = text.find('/', 2);
         text = slash == std::string_view::npos ? std::string_view() : text.substr(slash);
     }
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '?' || text[i] == '#')
-            return text.substr(0, i);
-    return text;
+    // Two searches for one byte each are quicker than one for either byte.
+    return text.substr(0, std::min(text.find('?'), text.find('#')));
 }
 
 std::string fileSystemPath(const Url& url) {

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QStyleHintReturnMask>
 #include <QStyleOptionMenuItem>
 #include <algorithm>
 #include <cmath>
@@ -117,6 +118,50 @@ public:
         painter->drawText(box, Qt::AlignCenter, text);
         painter->restore();
     }
+};
+
+// A QMenu that lays its rows out again on a resize only when something may have moved them.
+// QMenu measures every row at each resize, and showing a menu resizes it once more, so a menu
+// laid out before its pop-up would be measured twice.
+class SteadyMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+    QSize sizeHint() const override {
+        auto size = QMenu::sizeHint();
+        laidOut_ = true;
+        return size;
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ScreenChangeInternal)
+            laidOut_ = false;
+        if (event->type() != QEvent::Resize)
+            return QMenu::event(event);
+        if (!laidOut_) {
+            bool handled = QMenu::event(event);
+            laidOut_ = true;
+            return handled;
+        }
+        QStyleHintReturnMask mask;
+        QStyleOption option;
+        option.initFrom(this);
+        if (style()->styleHint(QStyle::SH_Menu_Mask, &option, this, &mask))
+            setMask(mask.region);
+        return QWidget::event(event);
+    }
+    void actionEvent(QActionEvent* event) override {
+        laidOut_ = false;
+        QMenu::actionEvent(event);
+    }
+    void changeEvent(QEvent* event) override {
+        laidOut_ = false;
+        QMenu::changeEvent(event);
+    }
+
+private:
+    mutable bool laidOut_ = false;
 };
 
 } // namespace
@@ -406,7 +451,7 @@ std::unique_ptr<QProxyStyle> QtMenuSession::makeStyle() {
 }
 
 QMenu* QtMenuSession::makeQMenu(QMenu* parent) {
-    auto* qmenu = new QMenu(parent);
+    auto* qmenu = new SteadyMenu(parent);
     qmenu->setStyle(style_);
     attach(qmenu);
     return qmenu;

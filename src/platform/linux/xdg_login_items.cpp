@@ -3,14 +3,19 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "platform/files/file_contents.h"
+
 namespace platform::linux_desktop {
 
 namespace {
+
+// Far above any autostart entry, which is a few lines.
+constexpr std::size_t maximumEntrySize = 1 << 20;
 
 std::filesystem::path defaultAutostartFolder() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -79,9 +84,11 @@ XdgLoginItems::XdgLoginItems(std::filesystem::path autostartFolder, std::string 
 XdgLoginItems::XdgLoginItems() : XdgLoginItems(defaultAutostartFolder(), currentExecutable()) {}
 
 LoginItems::Status XdgLoginItems::status() const {
-    std::ifstream in(entryPath());
-    if (!in)
+    // Only a file of our own can be the entry: a pipe there is not waited on, nor a folder read.
+    auto text = readSmallRegularFile(entryPath().string(), maximumEntrySize);
+    if (!text)
         return Status::notRegistered;
+    std::istringstream in(*text);
     std::string line;
     bool inMainGroup = false;
     while (std::getline(in, line)) {

@@ -95,14 +95,16 @@ public:
                 accepted[static_cast<std::size_t>(candidate - candidates.data())] = true;
             }
         }
+        std::vector<PlistValue::Dictionary::value_type> entries;
         for (std::size_t i = 0; i < candidates.size(); ++i) {
             const std::size_t key = refAt(top->payload + candidates[i].key * refSize_);
             std::string name = readString(objectAt(key));
             if (accepted[i])
-                result.entries.insert_or_assign(std::move(name), build(candidates[i].value));
+                entries.emplace_back(std::move(name), build(candidates[i].value));
             else
                 result.refusedKeys.push_back(std::move(name));
         }
+        result.entries = PlistValue::Dictionary::fromEntries(std::move(entries));
         return result;
     }
 
@@ -416,14 +418,14 @@ private:
             return PlistValue::array(std::move(array));
         }
         case Kind::dictionary: {
-            PlistValue::Dictionary dictionary;
+            std::vector<PlistValue::Dictionary::value_type> entries;
+            entries.reserve(o.count);
             const std::size_t values = o.payload + o.count * refSize_;
-            for (std::uint64_t i = 0; i < o.count; ++i) {
-                std::string key = readString(*object(refAt(o.payload + i * refSize_)));
-                // A repeated key keeps its last value.
-                dictionary.insert_or_assign(std::move(key), build(refAt(values + i * refSize_)));
-            }
-            return PlistValue::dictionary(std::move(dictionary));
+            for (std::uint64_t i = 0; i < o.count; ++i)
+                entries.emplace_back(readString(*object(refAt(o.payload + i * refSize_))),
+                                     build(refAt(values + i * refSize_)));
+            // A repeated key keeps its last value.
+            return PlistValue::dictionary(PlistValue::Dictionary::fromEntries(std::move(entries)));
         }
         }
         return {};

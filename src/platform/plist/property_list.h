@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/plist/flat_dictionary.h"
 
 namespace platform {
 
@@ -18,7 +18,7 @@ namespace platform {
 class PlistValue {
 public:
     using Array = std::vector<PlistValue>;
-    using Dictionary = std::map<std::string, PlistValue, std::less<>>;
+    using Dictionary = FlatDictionary<PlistValue>;
     using Data = std::vector<std::uint8_t>;
     // Seconds since 2001-01-01 00:00:00 UTC, the property-list epoch.
     struct Date {
@@ -77,9 +77,11 @@ private:
 
 // Limits that keep a hostile file from exhausting the stack or memory: nesting depth (a lone
 // value has depth 1, a container one more than its deepest element), and the number of objects
-// once shared references are expanded (every value and every dictionary key counts one).
+// once shared references are expanded (every value and every dictionary key counts one). The
+// objects hold a stored menu of 100,000 items with every field set (about 41 objects an item);
+// at the limit a value tree takes some 350 MB.
 inline constexpr int maximumPlistDepth = 512;
-inline constexpr std::size_t maximumPlistObjects = 1'000'000;
+inline constexpr std::size_t maximumPlistObjects = 5'000'000;
 // A binary file's shared references may make its text and data take at most this many bytes more
 // than the file itself.
 inline constexpr std::size_t maximumPlistSharedBytes = 64u << 20;

@@ -450,7 +450,7 @@ private:
     }
 
     bool readDictionary(PlistValue& value, int level) {
-        PlistValue::Dictionary dictionary;
+        std::vector<PlistValue::Dictionary::value_type> dictionary;
         const bool entries = byEntry_ && level == 1;
         if (entries)
             acceptedObjects_ = entryObjects_;
@@ -461,7 +461,9 @@ private:
             if (tag.closing) {
                 if (tag.name != "dict")
                     return false;
-                value = PlistValue::dictionary(std::move(dictionary));
+                // A repeated key keeps its last value.
+                value = PlistValue::dictionary(
+                    PlistValue::Dictionary::fromEntries(std::move(dictionary)));
                 return true;
             }
             if (entries) {
@@ -489,8 +491,7 @@ private:
                 dictionary.clear(); // nothing more of a refused entry is kept
                 continue;
             }
-            // A repeated key keeps its last value.
-            dictionary.insert_or_assign(std::move(key), std::move(element));
+            dictionary.emplace_back(std::move(key), std::move(element));
         }
     }
 

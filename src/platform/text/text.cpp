@@ -35,6 +35,13 @@ icu::BreakIterator& characterIterator() {
     return *iterator;
 }
 
+bool isAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::string nfc(std::string_view text) {
@@ -59,12 +66,27 @@ std::size_t hash(std::string_view text) {
 }
 
 std::string upper(std::string_view text) {
+    // ASCII maps within itself, as ICU's full mapping has it.
+    if (isAscii(text)) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        return out;
+    }
     auto value = fromUtf8(text);
     value.toUpper(icu::Locale::getRoot());
     return toUtf8(value);
 }
 
 std::string lower(std::string_view text) {
+    if (isAscii(text)) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
     auto value = fromUtf8(text);
     value.toLower(icu::Locale::getRoot());
     return toUtf8(value);
@@ -99,6 +121,13 @@ std::string firstCharacter(std::string_view text) {
 std::size_t characterCount(std::string_view text) {
     if (text.empty())
         return 0;
+    // In ASCII only CR LF is one character of two.
+    if (isAscii(text)) {
+        std::size_t count = text.size();
+        for (auto at = text.find("\r\n"); at != text.npos; at = text.find("\r\n", at + 2))
+            --count;
+        return count;
+    }
     auto value = fromUtf8(text);
     auto& iterator = characterIterator();
     iterator.setText(value);
@@ -177,6 +206,13 @@ bool isSpaceOrTab(UChar32 c) {
 } // namespace
 
 std::string trimSpacesAndTabs(std::string_view text) {
+    // ASCII's only space separator is the space.
+    if (isAscii(text)) {
+        auto start = text.find_first_not_of(" \t");
+        if (start == text.npos)
+            return {};
+        return std::string(text.substr(start, text.find_last_not_of(" \t") - start + 1));
+    }
     auto value = fromUtf8(text);
     int32_t start = 0;
     int32_t end = value.length();

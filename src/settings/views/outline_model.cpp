@@ -1,7 +1,6 @@
 #include "settings/views/outline_model.h"
 
 #include <QMimeData>
-#include <functional>
 
 #include "model/menu_editor_drop.h"
 #include "model/menu_store.h"
@@ -259,24 +258,13 @@ OutlineRowPlace OutlineModel::place(const QModelIndex& index, bool isOpen) const
 }
 
 QModelIndex OutlineModel::indexFor(const platform::Uuid& id) const {
-    // The positions down to the first item with the id, depth first.
-    std::vector<int> path;
-    std::function<bool(const std::vector<MenuItem>&)> search =
-        [&](const std::vector<MenuItem>& level) {
-            for (std::size_t i = 0; i < level.size(); ++i) {
-                path.push_back(static_cast<int>(i));
-                if (level[i].id == id || search(level[i].children))
-                    return true;
-                path.pop_back();
-            }
-            return false;
-        };
-    if (!search(actions_.store().items()))
+    auto path = actions_.store().places().path(id);
+    if (path.empty())
         return {};
     QModelIndex index;
-    for (int position : path) {
+    for (auto position : path) {
         // A level with an empty row has no items, so positions map to rows one to one.
-        index = this->index(position, 0, index);
+        index = this->index(static_cast<int>(position), 0, index);
         if (!index.isValid())
             return {};
     }

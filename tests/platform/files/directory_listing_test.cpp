@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
@@ -116,6 +117,71 @@ TEST_F(DirectoryListingTest, ReadsEachResourceValue) {
     EXPECT_EQ(flagsOf(platform::entryKindValues(linkWithSlash)),
               flagsOf(platform::entryResourceValues(linkWithSlash)));
     EXPECT_TRUE(isTrue(platform::entryKindValues(linkWithSlash).isSymbolicLink));
+}
+
+namespace {
+
+// Reads a folder as a file system that keeps no types in its entries does.
+dirent* readWithoutTypes(DIR* dir) {
+    dirent* entry = ::readdir(dir);
+    if (entry)
+        entry->d_type = DT_UNKNOWN;
+    return entry;
+}
+
+// Every value of a listed file, "?" for a value that was not read and "!" for a failed read.
+std::string describe(const platform::ListedFile& file) {
+    auto flag = [](const platform::ResourceValue<bool>& value) {
+        return !value ? "!" : !*value ? "?" : **value ? "1" : "0";
+    };
+    const auto& v = file.values;
+    return std::string("alias=") + flag(v.isAliasFile) + " link=" + flag(v.isSymbolicLink) +
+           " dir=" + flag(v.isDirectory) + " package=" + flag(v.isPackage) +
+           " hidden=" + flag(v.isHidden) + " name=" + v.localizedName.value_or("?").value_or("?");
+}
+
+} // namespace
+
+TEST_F(DirectoryListingTest, LooksIntoTheRegularFilesItIsToldToWithOrWithoutEntryTypes) {
+    struct Case {
+        const char* what;
+        std::function<bool(std::string_view)> mayBeAliasFile;
+        std::map<std::string, std::string> alias; // the alias value of the regular files
+    };
+    std::map<std::string, std::string> none, every;
+    for (auto name :
+         {"plain.txt", "notes.app", ".dotfile", ".hidden", "Listed Hidden", "Alias", "Big"}) {
+        none[name] = "?";
+        every[name] = std::string(name) == "Alias" ? "1" : "0";
+    }
+    auto some = none;
+    some["Alias"] = "1";
+    some["Big"] = "0";
+    for (const auto& c : std::vector<Case>{
+             {"every file", {}, every},
+             {"none", [](std::string_view) { return false; }, none},
+             {"some", [](std::string_view name) { return name == "Alias" || name == "Big"; }, some},
+         }) {
+        platform::ListingOptions typed{.mayBeAliasFile = c.mayBeAliasFile};
+        auto untyped = typed;
+        untyped.readEntry = readWithoutTypes;
+        auto withTypes = platform::contentsOfDirectory(dir.path().string(), typed);
+        auto withoutTypes = platform::contentsOfDirectory(dir.path().string(), untyped);
+        ASSERT_TRUE(withTypes && withoutTypes) << c.what;
+        auto expected = byName(*platform::contentsOfDirectory(dir.path().string(), false));
+        auto files = byName(*withTypes);
+        auto unknown = byName(*withoutTypes);
+        ASSERT_EQ(files.size(), expected.size()) << c.what;
+        ASSERT_EQ(unknown.size(), expected.size()) << c.what;
+        for (const auto& [name, file] : expected) {
+            // Only the alias value of a file not looked into differs from the whole listing.
+            auto whole = describe(file);
+            if (c.alias.contains(name))
+                whole.replace(whole.find("alias=") + 6, 1, c.alias.at(name));
+            EXPECT_EQ(describe(files.at(name)), whole) << c.what << ": " << name;
+            EXPECT_EQ(describe(unknown.at(name)), whole) << c.what << ", no types: " << name;
+        }
+    }
 }
 
 TEST_F(DirectoryListingTest, SkipsHiddenFilesWhenAsked) {

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gmock/gmock.h>
 #include <set>
 
@@ -72,12 +73,31 @@ protected:
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
     }
+    // A row "Folder" whose submenu shows "Loading…" until its delegate, "sub", fills it with
+    // that many rows as it opens.
+    std::shared_ptr<MenuRow> folderFilledWith(int rows) {
+        auto folder = row("Folder");
+        auto submenu = Menu::make("Folder");
+        auto subDelegate = std::make_shared<JournalDelegate>(journal, "sub");
+        subDelegate->fill = [this, rows](Menu& menu) {
+            menu.removeAllItems();
+            for (int i = 0; i < rows; ++i)
+                menu.addItem(row("Entry " + std::to_string(i)));
+        };
+        submenu->setDelegate(subDelegate);
+        submenu->addItem(MenuRow::make("Loading…"));
+        folder->setSubmenu(submenu);
+        delegates.push_back(subDelegate);
+        return folder;
+    }
 
     MenuJournal journal;
     std::shared_ptr<JournalTarget> target = std::make_shared<JournalTarget>(journal);
     std::shared_ptr<Menu> top = Menu::make("Top");
     std::shared_ptr<JournalDelegate> topDelegate =
         std::make_shared<JournalDelegate>(journal, "top");
+    // Menus hold their delegates weakly.
+    std::vector<std::shared_ptr<JournalDelegate>> delegates;
 };
 
 TEST_F(QtMenuSystemTest, TitlesAndTheShortcutColumn) {
@@ -378,18 +398,7 @@ public:
 
 TEST_F(QtMenuSystemTest, ASubmenuOpenedAgainIsRefilledOnceNotRowByRow) {
     constexpr int rows = 40;
-    auto folder = row("Folder");
-    auto submenu = Menu::make("Folder");
-    auto subDelegate = std::make_shared<JournalDelegate>(journal, "sub");
-    subDelegate->fill = [this](Menu& menu) {
-        menu.removeAllItems();
-        for (int i = 0; i < rows; ++i)
-            menu.addItem(row("Row " + std::to_string(i)));
-    };
-    submenu->setDelegate(subDelegate);
-    submenu->addItem(MenuRow::make("Loading…"));
-    folder->setSubmenu(submenu);
-    top->addItem(folder);
+    top->addItem(folderFilledWith(rows));
     QtMenuSession session(*top, 0);
     auto* qmenu = session.topMenu()->actions()[0]->menu();
     ASSERT_TRUE(qmenu);
@@ -444,18 +453,7 @@ TEST_F(QtMenuSystemTest, AMenuTallerThanTheScreenScrollsInOneColumn) {
     auto* system = dynamic_cast<QtMenuSystem*>(&System::current().get<MenuSystem>());
     ASSERT_TRUE(system);
     constexpr int rows = 400;
-    auto folder = row("Folder");
-    auto submenu = Menu::make("Folder");
-    auto subDelegate = std::make_shared<JournalDelegate>(journal, "sub");
-    subDelegate->fill = [this](Menu& menu) {
-        menu.removeAllItems();
-        for (int i = 0; i < rows; ++i)
-            menu.addItem(row("Entry " + std::to_string(i)));
-    };
-    submenu->setDelegate(subDelegate);
-    submenu->addItem(MenuRow::make("Loading…"));
-    folder->setSubmenu(submenu);
-    top->addItem(folder);
+    top->addItem(folderFilledWith(rows));
     for (int i = 0; i < rows; ++i)
         top->addItem(row("Row " + std::to_string(i)));
     struct Shape {
@@ -503,12 +501,14 @@ TEST_F(QtMenuSystemTest, APreparedMenuShowsWithoutChangesToItsQMenu) {
         bool hadWindow = false;
         int changes = -1;
         std::vector<std::string> texts;
+        int width = 0;
     };
     auto popUp = [&] {
         Seen seen;
         QTimer::singleShot(50, [&] {
             auto* menu = system->openSession()->topMenu();
             seen.texts = texts(menu);
+            seen.width = menu->width();
             menu->hide();
         });
         ActionChanges changes;
@@ -531,8 +531,45 @@ TEST_F(QtMenuSystemTest, APreparedMenuShowsWithoutChangesToItsQMenu) {
     ASSERT_EQ(first.texts.size(), std::size_t{rows});
 
     top->prepareForPopUp();
-    top->itemAtIndex(3)->setTitle("Renamed");
+    top->itemAtIndex(3)->setTitle("Renamed, with a title longer than any other row's");
     auto second = popUp();
-    EXPECT_EQ(second.texts[3], "Renamed");
+    EXPECT_EQ(second.texts[3], "Renamed, with a title longer than any other row's");
     EXPECT_EQ(second.changes, 1);
+    EXPECT_GT(second.width, first.width) << "the QMenu measured its rows again";
+}
+
+// A long menu scrolled down and closed opens again at its top, prepared or not, and a prepared
+// menu lays its rows out where they belong.
+TEST_F(QtMenuSystemTest, AScrolledMenuOpensAgainAtItsTop) {
+    auto* system = dynamic_cast<QtMenuSystem*>(&System::current().get<MenuSystem>());
+    ASSERT_TRUE(system);
+    for (int i = 0; i < 400; ++i)
+        top->addItem(row("Row " + std::to_string(i)));
+    std::vector<int> firstTops;
+    auto popUp = [&](bool scroll) {
+        QTimer::singleShot(50, [&, scroll] {
+            auto* menu = system->openSession()->topMenu();
+            firstTops.push_back(menu->actionGeometry(menu->actions().front()).top());
+            if (scroll) {
+                for (int i = 0; i < 10; ++i) {
+                    QPointF at(menu->width() / 2.0, menu->height() / 2.0);
+                    QWheelEvent wheel(at, menu->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(menu, &wheel);
+                }
+                firstTops.push_back(menu->actionGeometry(menu->actions().front()).top());
+            }
+            menu->hide();
+        });
+        top->popUp({20, 300});
+    };
+    popUp(true);
+    top->prepareForPopUp();
+    popUp(true);
+    popUp(false);
+    ASSERT_EQ(firstTops.size(), 5u);
+    EXPECT_LT(firstTops[1], firstTops[0]) << "the wheel scrolled the menu";
+    EXPECT_EQ(firstTops[2], firstTops[0]);
+    EXPECT_LT(firstTops[3], firstTops[0]);
+    EXPECT_EQ(firstTops[4], firstTops[0]);
 }

@@ -1,7 +1,11 @@
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/linux/mount_table_volumes.h"
@@ -11,6 +15,8 @@
 using platform::LoginItems;
 using platform::linux_desktop::desktopEntryExec;
 using platform::linux_desktop::XdgLoginItems;
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -84,6 +90,24 @@ TEST(XdgLoginItemsTest, HiddenInAnotherGroupDoesNotCount) {
                  "[Desktop Entry]\nExec=/x\n[Desktop Action Off]\nHidden=true\n");
     EXPECT_EQ(XdgLoginItems(folder.path() / "autostart", "/x").status(),
               LoginItems::Status::enabled);
+}
+
+// What is at the entry's path but a file of its own is no entry, and reading it never waits.
+TEST(XdgLoginItemsTest, SomethingOtherThanAFileAtTheEntryIsNoEntryAndIsNotWaitedOn) {
+    for (bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a pipe" : "a folder");
+        TempDir folder;
+        XdgLoginItems items(folder.path(), "/usr/bin/revela");
+        const auto entry = items.entryPath();
+        ASSERT_EQ(fifo ? ::mkfifo(entry.c_str(), 0600) : ::mkdir(entry.c_str(), 0700), 0);
+        auto status = std::async(std::launch::async, [&] { return items.status(); });
+        if (status.wait_for(10s) != std::future_status::ready) {
+            ADD_FAILURE() << "the status waited on the pipe";
+            // A writer that comes and goes ends the read.
+            ::close(::open(entry.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        EXPECT_EQ(status.get(), LoginItems::Status::notRegistered);
+    }
 }
 
 TEST(XdgLoginItemsTest, AFailedWriteIsReportedAndLeavesNothing) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <plist/plist.h>
 
 #include "binary_plist_builder.h"
@@ -387,12 +388,15 @@ std::vector<std::uint8_t> doublingArrays(std::size_t levels) {
 
 TEST(PlistBinaryHostile, RefusesSharedReferencesThatExpandBeyondTheObjectLimit) {
     EXPECT_TRUE(isCorrupt(platform::readPropertyList(doublingArrays(60))));
-    // 2^20 - 1 objects is just over a million; 2^19 - 1 is within.
-    EXPECT_TRUE(isCorrupt(platform::readPropertyList(doublingArrays(19))));
-    auto within = platform::readPropertyList(doublingArrays(18));
+    // The most levels whose 2^(levels + 1) - 1 objects are within the limit, and one more.
+    std::size_t levels = 0;
+    while ((std::size_t{1} << (levels + 2)) - 1 <= platform::maximumPlistObjects)
+        ++levels;
+    EXPECT_TRUE(isCorrupt(platform::readPropertyList(doublingArrays(levels + 1))));
+    auto within = platform::readPropertyList(doublingArrays(levels));
     ASSERT_TRUE(within);
     const PlistValue* node = &*within;
-    for (int i = 0; i < 18; ++i) {
+    for (std::size_t i = 0; i < levels; ++i) {
         ASSERT_EQ(node->asArray()->size(), 2u);
         node = &node->asArray()->front();
     }
@@ -403,7 +407,7 @@ TEST(PlistBinaryHostile, RefusesMoreObjectsThanTheLimitEvenUnreferenced) {
     BinaryPlistBuilder builder;
     builder.add({0x09});
     std::vector<std::uint8_t> bytes = builder.build();
-    // Grow the offset table to a million and one entries that all point at the one object.
+    // Grow the offset table to one entry more than the limit, all pointing at the one object.
     const std::size_t table = bytes.size() - 32 - 8;
     bytes.resize(table);
     for (std::size_t i = 0; i <= platform::maximumPlistObjects; ++i)
@@ -456,7 +460,7 @@ TEST(PlistBinaryHostile, RefusesBrokenTrailersOffsetsAndReferences) {
         << "offset table past the end";
     EXPECT_TRUE(isCorrupt(platform::readPropertyList(valid().build(0, -3))))
         << "offset table inside the objects";
-    EXPECT_TRUE(isCorrupt(platform::readPropertyList(valid().build(0, 0, 1'000'000))))
+    EXPECT_TRUE(isCorrupt(platform::readPropertyList(valid().build(0, 0, 1'000'000'000))))
         << "more objects than the table holds";
     {
         BinaryPlistBuilder builder;
@@ -556,6 +560,44 @@ TEST(PlistBinary, RepeatedKeysKeepTheLastValue) {
 std::string xmlDocument(std::string_view body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" +
            std::string(body) + "</plist>\n";
+}
+
+// Keys out of order and repeated anywhere, in a small dictionary and a large one: every reader
+// keeps the last value of each key and gives the keys in order.
+TEST(PlistReaders, KeepTheLastOfRepeatedKeysInAnyOrder) {
+    for (int size : {7, 300}) {
+        std::vector<std::pair<std::string, int>> entries;
+        std::map<std::string, PlistValue> expected;
+        for (int i = 0; i < size; ++i) {
+            entries.emplace_back("k" + std::to_string((i * 37 + 11) % (size / 2 + 1)), i);
+            expected.insert_or_assign(entries.back().first, integer(i));
+        }
+        BinaryPlistBuilder builder(2);
+        std::vector<std::size_t> keys, values;
+        std::string xml = "<dict>";
+        for (const auto& [key, value] : entries) {
+            keys.push_back(builder.addAscii(key));
+            values.push_back(builder.add(
+                {0x11, static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)}));
+            xml += "<key>" + key + "</key><integer>" + std::to_string(value) + "</integer>";
+        }
+        xml += "</dict>";
+        const std::size_t top = builder.addDictionary(keys, values);
+        const auto binary = builder.build(top);
+        const PlistValue want =
+            dictionary(Dictionary::fromEntries({expected.begin(), expected.end()}));
+        const std::string name = std::to_string(size) + " entries";
+        for (const auto& read :
+             {platform::readPropertyList(binary), platform::readPropertyList(xmlDocument(xml))}) {
+            ASSERT_TRUE(read) << name;
+            EXPECT_EQ(*read, want) << name;
+        }
+        for (const auto& read : {platform::readPropertyListEntries(binary),
+                                 platform::readPropertyListEntries(xmlDocument(xml))}) {
+            ASSERT_TRUE(read) << name;
+            EXPECT_EQ(dictionary(read->entries), want) << name;
+        }
+    }
 }
 
 TEST(PlistXml, ReadsTheDialectsVariousForms) {

@@ -24,6 +24,7 @@ TEST(Text, FullCaseMappings) {
              {"\xEF\xAC\x83", "FFI", "\xEF\xAC\x83"}, // ﬃ ligature
              {"I", "I", "i"},                         // root locale, not Turkish
              {"\xCE\xA3", "\xCE\xA3", "\xCF\x83"},    // Σ
+             {"Mixed 09 zZ@[`{", "MIXED 09 ZZ@[`{", "mixed 09 zz@[`{"},
          }) {
         EXPECT_EQ(text::upper(c.input), c.upper) << c.input;
         EXPECT_EQ(text::lower(c.input), c.lower) << c.input;
@@ -37,6 +38,8 @@ TEST(Text, UserPerceivedCharacters) {
     EXPECT_EQ(text::firstCharacter(decomposed + "z"), decomposed);
     EXPECT_EQ(text::characters("ab"), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(text::characterCount(""), 0u);
+    EXPECT_EQ(text::characterCount("a\r\nb\n\r"), 5u); // CR LF is one character
+    EXPECT_EQ(text::characterCount("\r\n\r\n"), 2u);
     EXPECT_EQ(text::firstCharacter(""), "");
     EXPECT_EQ(text::codePointCount(decomposed), 2u);
 }
@@ -45,6 +48,12 @@ TEST(Text, WhiteSpace) {
     EXPECT_TRUE(text::isWhiteSpace(" \t\xE2\x80\x83")); // em space
     EXPECT_FALSE(text::isWhiteSpace(" x "));
     EXPECT_EQ(text::trimWhiteSpace("\xC2\xA0 a b \n"), "a b");
+    // Spaces and tabs only: line breaks stay.
+    EXPECT_EQ(text::trimSpacesAndTabs(" \t a b\t "), "a b");
+    EXPECT_EQ(text::trimSpacesAndTabs("\n a \r"), "\n a \r");
+    EXPECT_EQ(text::trimSpacesAndTabs(" \t "), "");
+    std::string emSpace = "\xE2\x80\x83", noBreakSpace = "\xC2\xA0";
+    EXPECT_EQ(text::trimSpacesAndTabs(emSpace + "a" + noBreakSpace), "a");
 }
 
 TEST(Text, InvalidUtf8DecodesLossily) {
