@@ -18,7 +18,7 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
     tigervnc-standalone-server xdotool x11-xkb-utils xkb-data x11-utils x11-xserver-utils
     dbus-daemon imagemagick libglib2.0-bin desktop-file-utils
-    openbox tint2 xcompmgr wmctrl at-spi2-core python3-gi gir1.2-gtk-3.0
+    openbox tint2 picom wmctrl at-spi2-core python3-gi gir1.2-gtk-3.0
 )
 FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev)
 

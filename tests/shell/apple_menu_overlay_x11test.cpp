@@ -61,6 +61,8 @@ protected:
 TEST_F(AppleMenuOverlayX11Test, AClickOnTheLogoShowsTheMenuBelowTheBar) {
     start(true, false);
     ASSERT_EQ(controller->windows.size(), 1u);
+    ASSERT_TRUE(
+        pumpEventsUntil([&] { return panelTakesClicksAt(*controller->windows.front(), 20, 10); }));
     ASSERT_EQ(runX11Command("xdotool mousemove 20 10 click 1"), 0);
     ASSERT_TRUE(pumpEventsUntil([&] { return !shown.empty(); }));
     EXPECT_EQ(shown, (std::vector<Point>{{0, 800.0 - menuBarHeight() - 6}}));
@@ -87,7 +89,8 @@ TEST_F(AppleMenuOverlayX11Test, ThePointerComingOverTheLogoMakesTheMenuReady) {
 
 TEST_F(AppleMenuOverlayX11Test, WithOnlyTheLogoClicksPassThrough) {
     ClickCatcher below;
-    pumpEventsFor(200ms);
+    ASSERT_TRUE(pumpEventsUntil(
+        [&] { return clickTargetAt(20, 10) == static_cast<std::uint32_t>(below.winId()); }));
     start(false, true);
     ASSERT_EQ(controller->windows.size(), 1u);
     ASSERT_EQ(runX11Command("xdotool mousemove 20 10 click 1"), 0);

@@ -149,12 +149,9 @@ UserDesktop::UserDesktop() {
         throw std::runtime_error("Openbox did not start (is openbox installed?): " + log);
     }
     writeConfiguration();
-    tint2_ =
-        spawnDesktopProgram({"tint2", "-c", (home_.path() / "tint2rc").string()}, home_.path());
     try {
-        waitForPanel();
+        startPanel();
     } catch (...) {
-        stopProgram(tint2_);
         stopProgram(openbox_);
         throw;
     }
@@ -194,8 +191,10 @@ std::optional<xcb_window_t> UserDesktop::findPanel() {
     for (auto client : *clients) {
         auto types = x_.cardinals(client, "_NET_WM_WINDOW_TYPE");
         auto wmClass = x_.text(client, "WM_CLASS");
+        auto pid = x_.cardinals(client, "_NET_WM_PID");
         if (!types || std::find(types->begin(), types->end(), dock) == types->end() || !wmClass ||
-            !wmClass->starts_with("tint2"))
+            !wmClass->starts_with("tint2") || !pid || pid->empty() ||
+            static_cast<pid_t>(pid->front()) != tint2_)
             continue;
         auto geometry = windowGeometry(client);
         Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
@@ -207,7 +206,10 @@ std::optional<xcb_window_t> UserDesktop::findPanel() {
     return std::nullopt;
 }
 
-void UserDesktop::waitForPanel() {
+void UserDesktop::startPanel() {
+    tint2_ =
+        spawnDesktopProgram({"tint2", "-c", (home_.path() / "tint2rc").string()}, home_.path());
+    panelStartedComposited_ = hasCompositor();
     std::optional<xcb_window_t> found;
     bool ready = waitFor([&] {
         if (exited(tint2_))
@@ -215,10 +217,28 @@ void UserDesktop::waitForPanel() {
         found = findPanel();
         return found && hasTray();
     });
-    if (!ready || !found)
-        throw std::runtime_error("tint2's panel did not show (is tint2 installed?): " +
-                                 logOf(home_.path(), "tint2"));
+    if (!ready || !found) {
+        auto log = logOf(home_.path(), "tint2");
+        stopProgram(tint2_);
+        throw std::runtime_error("tint2's panel did not show (is tint2 installed?): " + log);
+    }
     panel_ = *found;
+}
+
+void UserDesktop::stopPanel() {
+    stopProgram(tint2_);
+    // The server drops an ended client's windows and selections when it reads the closed
+    // connection: until then the next panel's tray would seem taken.
+    if (!waitFor([&] { return !hasTray(); }, 5s))
+        throw std::runtime_error("tint2's tray stayed taken after it ended");
+    panel_ = 0;
+}
+
+void UserDesktop::restartPanel() {
+    // A new tint2 rather than SIGUSR1: one that restarts in place keeps its process and its
+    // window ids, so nothing tells when it is done, and it takes no signal while it restarts.
+    stopPanel();
+    startPanel();
 }
 
 std::optional<UserDesktop::Geometry> UserDesktop::windowGeometry(xcb_window_t window) {
@@ -243,15 +263,13 @@ xcb_window_t UserDesktop::panelFrame() {
 void UserDesktop::setPanelHeight(int height) {
     height_ = height;
     writeConfiguration();
-    kill(tint2_, SIGUSR1);
-    waitForPanel();
+    restartPanel();
 }
 
 void UserDesktop::setPanelColor(const std::string& color) {
     color_ = color;
     writeConfiguration();
-    kill(tint2_, SIGUSR1);
-    waitForPanel();
+    restartPanel();
 }
 
 bool UserDesktop::hasCompositor() {
@@ -261,12 +279,20 @@ bool UserDesktop::hasCompositor() {
 void UserDesktop::startCompositor() {
     if (compositor_ > 0)
         return;
-    compositor_ = spawnDesktopProgram({"xcompmgr"}, home_.path());
+    // picom with its own defaults (no shadows, no fading) and no configuration of the machine's.
+    // xcompmgr lost tint2's panel for good now and then when tint2 replaced it in place.
+    compositor_ = spawnDesktopProgram({"picom", "--config", "/dev/null", "--backend", "xrender"},
+                                      home_.path());
     if (!waitFor([&] { return hasCompositor() || exited(compositor_); }) || !hasCompositor()) {
-        auto log = logOf(home_.path(), "xcompmgr");
+        auto log = logOf(home_.path(), "picom");
         stopProgram(compositor_);
-        throw std::runtime_error("xcompmgr did not start (is xcompmgr installed?): " + log);
+        throw std::runtime_error("picom did not start (is picom installed?): " + log);
     }
+    // A tint2 that started without a compositor restarts itself when one comes, for its first
+    // half minute or so, and its panel is gone meanwhile. One that starts under a compositor
+    // does not: the panel is settled once the new one shows.
+    if (!panelStartedComposited_)
+        restartPanel();
 }
 
 void UserDesktop::stopCompositor() {

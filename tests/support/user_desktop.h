@@ -36,14 +36,15 @@ public:
     // The panel's rectangle in root coordinates (X11 pixels).
     Geometry panelGeometry();
     int panelHeight() const { return height_; }
-    // Gives the panel a new height: tint2 reads its changed configuration again. Returns once a
-    // panel of that height is mapped (tint2 may make a new window for it).
+    // Gives the panel a new height: a new tint2 reads the changed configuration. Returns once
+    // its panel is mapped and its tray taken.
     void setPanelHeight(int height);
     // Gives the panel a new background colour ("#rrggbb"), as setPanelHeight does its height.
     void setPanelColor(const std::string& color);
     const std::string& panelColor() const { return color_; }
-    // Starts Debian's xcompmgr as the compositing manager; returns once it owns the compositing
-    // selection. Throws std::runtime_error when that does not happen.
+    // Starts Debian's picom as the compositing manager; returns once it owns the compositing
+    // selection and the panel, which tint2 may make anew for it, is mapped. Throws
+    // std::runtime_error when that does not happen.
     void startCompositor();
     // Stops it; returns once the selection has no owner.
     void stopCompositor();
@@ -59,7 +60,10 @@ public:
 
 private:
     void writeConfiguration();
-    void waitForPanel();
+    // Starts tint2 and waits for its panel and its tray; throws when they do not come.
+    void startPanel();
+    void stopPanel();
+    void restartPanel();
     std::optional<xcb_window_t> findPanel();
     std::optional<Geometry> windowGeometry(xcb_window_t window);
 
@@ -69,6 +73,8 @@ private:
     pid_t openbox_ = -1;
     pid_t tint2_ = -1;
     pid_t compositor_ = -1;
+    // Whether tint2 found a compositor running when it started.
+    bool panelStartedComposited_ = false;
     xcb_window_t panel_ = 0;
     int height_ = 30;
     std::string color_ = "#202020";

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -73,6 +74,23 @@ bool panelStackedAbove(const platform::Panel& panel, std::uint32_t window) {
                auto at = position(static_cast<std::uint32_t>(w));
                return at != order.end() && at > below;
            });
+}
+
+std::uint32_t clickTargetAt(int x, int y) {
+    XClient client;
+    auto* c = client.connection();
+    xcb_warp_pointer(c, XCB_NONE, client.root(), 0, 0, 0, 0, static_cast<std::int16_t>(x),
+                     static_cast<std::int16_t>(y));
+    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, client.root()), nullptr), &std::free);
+    return pointer ? pointer->child : 0;
+}
+
+bool panelTakesClicksAt(const platform::Panel& panel, int x, int y) {
+    auto* system = dynamic_cast<platform::linux_desktop::X11WindowSystem*>(
+        &platform::facility<platform::WindowSystem>());
+    auto* peer = system ? system->peerOf(panel) : nullptr;
+    return peer && clickTargetAt(x, y) == static_cast<std::uint32_t>(peer->inputWindow());
 }
 
 OwnLinuxSystem::OwnLinuxSystem() : program_(platform::System::install(nullptr)) {

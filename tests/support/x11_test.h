@@ -60,3 +60,8 @@ private:
 // Whether the panel's X windows (the painted one and the input window above it) all lie above
 // the given window among the root's children; false when the panel has no X11 peer.
 bool panelStackedAbove(const platform::Panel& panel, std::uint32_t window);
+// The root's child that a click at the point (X11 pixels) would reach, as the server finds it
+// under the pointer; moves the pointer there.
+std::uint32_t clickTargetAt(int x, int y);
+// Whether a click at the point reaches the panel's input window; false without an X11 peer.
+bool panelTakesClicksAt(const platform::Panel& panel, int x, int y);

@@ -158,43 +158,60 @@ Role roleOf(AtspiRole role) {
     }
 }
 
-Role roleOf(AtspiAccessible* object) {
-    return roleOf(atspi_accessible_get_role(object, nullptr));
+// One libatspi call that may go to the application. Once one has taken libatspi's whole bound,
+// the application let it run out: the job is cancelled, so that it asks nothing more and the
+// bridge pauses the application, whichever of the two bounds ran out first.
+template <class Call>
+auto ask(Cancel& cancel, Call call) -> decltype(call()) {
+    if (cancel)
+        return {};
+    auto start = std::chrono::steady_clock::now();
+    auto result = call();
+    if (std::chrono::steady_clock::now() - start >=
+        std::chrono::milliseconds(AtspiBridge::methodTimeoutMilliseconds))
+        cancel = true;
+    return result;
 }
 
-std::string nameOf(AtspiAccessible* object) {
-    gchar* name = atspi_accessible_get_name(object, nullptr);
+Role roleOf(AtspiAccessible* object, Cancel& cancel) {
+    return roleOf(ask(cancel, [&] { return atspi_accessible_get_role(object, nullptr); }));
+}
+
+std::string nameOf(AtspiAccessible* object, Cancel& cancel) {
+    gchar* name = ask(cancel, [&] { return atspi_accessible_get_name(object, nullptr); });
     std::string text = name ? name : "";
     g_free(name);
     return text;
 }
 
-// The children of an object, each with a reference of its own, within the bound.
-std::optional<AtspiBridge::Info> infoOf(AtspiAccessible* object) {
+std::optional<AtspiBridge::Info> infoOf(AtspiAccessible* object, Cancel& cancel) {
     GError* error = nullptr;
-    auto role = atspi_accessible_get_role(object, &error);
-    if (error) {
+    auto role = ask(cancel, [&] { return atspi_accessible_get_role(object, &error); });
+    if (error || cancel) {
         g_clear_error(&error);
         return std::nullopt;
     }
     AtspiBridge::Info info;
     info.role = roleOf(role);
-    info.name = nameOf(object);
+    info.name = nameOf(object, cancel);
     // Only a tab's selection is ever read, and the state set can cost a call to the application.
     if (info.role != AtspiBridge::Role::pageTab)
         return info;
-    if (AtspiStateSet* states = atspi_accessible_get_state_set(object)) {
+    if (AtspiStateSet* states =
+            ask(cancel, [&] { return atspi_accessible_get_state_set(object); })) {
         info.selected = atspi_state_set_contains(states, ATSPI_STATE_SELECTED);
         g_object_unref(states);
     }
     return info;
 }
 
-std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, const Cancel& cancel) {
+// The children of an object, each with a reference of its own, within the bound.
+std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, Cancel& cancel) {
     std::vector<AtspiAccessible*> children;
-    int count = atspi_accessible_get_child_count(object, nullptr);
+    int count = ask(cancel, [&] { return atspi_accessible_get_child_count(object, nullptr); });
     for (int i = 0; i < count && i < AtspiBridge::maximumChildren && !cancel; ++i)
-        if (auto* child = atspi_accessible_get_child_at_index(object, i, nullptr))
+        if (auto* child = ask(
+                cancel, [&] { return atspi_accessible_get_child_at_index(object, i, nullptr); }))
             children.push_back(child);
     return children;
 }
@@ -206,7 +223,7 @@ void unrefAll(std::vector<AtspiAccessible*>& objects) {
 }
 
 // The application object of the process, with a reference; null when it has none.
-AtspiAccessible* applicationOf(std::int32_t process, const Cancel& cancel) {
+AtspiAccessible* applicationOf(std::int32_t process, Cancel& cancel) {
     AtspiAccessible* desktop = atspi_get_desktop(0);
     if (!desktop)
         return nullptr;
@@ -228,13 +245,13 @@ AtspiAccessible* applicationOf(std::int32_t process, const Cancel& cancel) {
     return found;
 }
 
-std::vector<AtspiAccessible*> framesOf(std::int32_t process, const Cancel& cancel) {
+std::vector<AtspiAccessible*> framesOf(std::int32_t process, Cancel& cancel) {
     std::vector<AtspiAccessible*> frames;
     auto* application = applicationOf(process, cancel);
     if (!application)
         return frames;
     for (auto* child : childrenOf(application, cancel)) {
-        if (!cancel && roleOf(child) == Role::frame)
+        if (roleOf(child, cancel) == Role::frame && !cancel)
             frames.push_back(child);
         else
             g_object_unref(child);
@@ -243,11 +260,13 @@ std::vector<AtspiAccessible*> framesOf(std::int32_t process, const Cancel& cance
     return frames;
 }
 
-long distance(AtspiAccessible* frame, const AtspiBridge::FrameHint& hint) {
+long distance(AtspiAccessible* frame, const AtspiBridge::FrameHint& hint, Cancel& cancel) {
     AtspiComponent* component = atspi_accessible_get_component_iface(frame);
     if (!component)
         return LONG_MAX;
-    AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
+    AtspiRect* rect = ask(cancel, [&] {
+        return atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
+    });
     g_object_unref(component);
     if (!rect)
         return LONG_MAX;
@@ -257,33 +276,37 @@ long distance(AtspiAccessible* frame, const AtspiBridge::FrameHint& hint) {
     return d;
 }
 
-bool pressByAction(AtspiAccessible* object) {
+bool pressByAction(AtspiAccessible* object, Cancel& cancel) {
     AtspiAction* action = atspi_accessible_get_action_iface(object);
     if (!action)
         return false;
-    int count = atspi_action_get_n_actions(action, nullptr);
+    int count = ask(cancel, [&] { return atspi_action_get_n_actions(action, nullptr); });
     int chosen = -1;
-    for (int i = 0; i < count && chosen < 0; ++i) {
-        gchar* name = atspi_action_get_action_name(action, i, nullptr);
+    for (int i = 0; i < count && chosen < 0 && !cancel; ++i) {
+        gchar* name = ask(cancel, [&] { return atspi_action_get_action_name(action, i, nullptr); });
         if (name && g_strcmp0(name, "click") == 0)
             chosen = i;
         g_free(name);
     }
     if (chosen < 0 && count > 0)
         chosen = 0;
-    bool done = chosen >= 0 && atspi_action_do_action(action, chosen, nullptr);
+    bool done =
+        chosen >= 0 && ask(cancel, [&] { return atspi_action_do_action(action, chosen, nullptr); });
     g_object_unref(action);
     return done;
 }
 
-bool selectInParent(AtspiAccessible* object) {
-    AtspiAccessible* parent = atspi_accessible_get_parent(object, nullptr);
+bool selectInParent(AtspiAccessible* object, Cancel& cancel) {
+    AtspiAccessible* parent =
+        ask(cancel, [&] { return atspi_accessible_get_parent(object, nullptr); });
     if (!parent)
         return false;
     bool done = false;
     if (AtspiSelection* selection = atspi_accessible_get_selection_iface(parent)) {
-        int index = atspi_accessible_get_index_in_parent(object, nullptr);
-        done = index >= 0 && atspi_selection_select_child(selection, index, nullptr);
+        int index =
+            ask(cancel, [&] { return atspi_accessible_get_index_in_parent(object, nullptr); });
+        done = index >= 0 &&
+               ask(cancel, [&] { return atspi_selection_select_child(selection, index, nullptr); });
         g_object_unref(selection);
     }
     g_object_unref(parent);
@@ -328,6 +351,7 @@ std::optional<T> AtspiBridge::call(std::int32_t processIdentifier, Job job) {
     };
     auto state = std::make_shared<State>();
     auto result = state->promise.get_future();
+    ++callsTo_[processIdentifier];
     impl_->post([state, job = std::move(job)]() mutable {
         if (state->cancelled) {
             state->promise.set_value(std::nullopt);
@@ -335,7 +359,10 @@ std::optional<T> AtspiBridge::call(std::int32_t processIdentifier, Job job) {
         }
         state->promise.set_value(job(state->cancelled));
     });
-    if (result.wait_for(callBound) != std::future_status::ready) {
+    // Either the main thread's bound runs out, or a call of the job ran out at libatspi's and
+    // cancelled it.
+    bool ranOut = result.wait_for(callBound_) != std::future_status::ready;
+    if (ranOut || state->cancelled) {
         state->cancelled = true;
         hungUntil_[processIdentifier] = steadyNow() + hungPause;
         return std::nullopt;
@@ -343,61 +370,65 @@ std::optional<T> AtspiBridge::call(std::int32_t processIdentifier, Job job) {
     return result.get();
 }
 
+std::uint64_t AtspiBridge::callsTo(std::int32_t processIdentifier) const {
+    auto it = callsTo_.find(processIdentifier);
+    return it == callsTo_.end() ? 0 : it->second;
+}
+
 AtspiBridge::Handle AtspiBridge::frame(std::int32_t processIdentifier, const FrameHint& hint) {
     if (hint.title.empty())
         return nullptr;
     std::weak_ptr<Impl> weak = impl_;
-    auto found = call<Handle>(
-        processIdentifier,
-        [weak, processIdentifier, hint](const Cancel& cancel) -> std::optional<Handle> {
-            auto impl = weak.lock();
-            if (!impl)
-                return std::nullopt;
-            auto frames = framesOf(processIdentifier, cancel);
-            AtspiAccessible* best = nullptr;
-            long bestDistance = LONG_MAX;
-            int matches = 0;
-            for (auto* frame : frames)
-                if (!cancel && nameOf(frame) == hint.title) {
-                    ++matches;
-                    if (!best)
-                        best = frame;
-                }
-            if (matches > 1) {
-                best = nullptr;
-                for (auto* frame : frames) {
-                    if (cancel || nameOf(frame) != hint.title)
-                        continue;
-                    auto d = distance(frame, hint);
-                    if (!best || d < bestDistance) {
-                        best = frame;
-                        bestDistance = d;
-                    }
-                }
-            }
-            if (best)
-                g_object_ref(best);
-            unrefAll(frames);
-            return impl->wrap(best, processIdentifier);
-        });
+    auto found =
+        call<Handle>(processIdentifier,
+                     [weak, processIdentifier, hint](Cancel& cancel) -> std::optional<Handle> {
+                         auto impl = weak.lock();
+                         if (!impl)
+                             return std::nullopt;
+                         auto frames = framesOf(processIdentifier, cancel);
+                         AtspiAccessible* best = nullptr;
+                         long bestDistance = LONG_MAX;
+                         int matches = 0;
+                         for (auto* frame : frames)
+                             if (nameOf(frame, cancel) == hint.title && !cancel) {
+                                 ++matches;
+                                 if (!best)
+                                     best = frame;
+                             }
+                         if (matches > 1) {
+                             best = nullptr;
+                             for (auto* frame : frames) {
+                                 if (nameOf(frame, cancel) != hint.title || cancel)
+                                     continue;
+                                 auto d = distance(frame, hint, cancel);
+                                 if (!best || d < bestDistance) {
+                                     best = frame;
+                                     bestDistance = d;
+                                 }
+                             }
+                         }
+                         if (best)
+                             g_object_ref(best);
+                         unrefAll(frames);
+                         return impl->wrap(best, processIdentifier);
+                     });
     return found.value_or(nullptr);
 }
 
 AtspiBridge::Handle AtspiBridge::firstFrame(std::int32_t processIdentifier) {
     std::weak_ptr<Impl> weak = impl_;
-    auto found =
-        call<Handle>(processIdentifier,
-                     [weak, processIdentifier](const Cancel& cancel) -> std::optional<Handle> {
-                         auto impl = weak.lock();
-                         if (!impl)
-                             return std::nullopt;
-                         auto frames = framesOf(processIdentifier, cancel);
-                         AtspiAccessible* first = frames.empty() ? nullptr : frames[0];
-                         if (first)
-                             g_object_ref(first);
-                         unrefAll(frames);
-                         return impl->wrap(first, processIdentifier);
-                     });
+    auto found = call<Handle>(processIdentifier,
+                              [weak, processIdentifier](Cancel& cancel) -> std::optional<Handle> {
+                                  auto impl = weak.lock();
+                                  if (!impl)
+                                      return std::nullopt;
+                                  auto frames = framesOf(processIdentifier, cancel);
+                                  AtspiAccessible* first = frames.empty() ? nullptr : frames[0];
+                                  if (first)
+                                      g_object_ref(first);
+                                  unrefAll(frames);
+                                  return impl->wrap(first, processIdentifier);
+                              });
     return found.value_or(nullptr);
 }
 
@@ -406,8 +437,7 @@ std::optional<std::vector<AtspiBridge::Handle>> AtspiBridge::find(const Handle& 
         return std::nullopt;
     std::weak_ptr<Impl> weak = impl_;
     return call<std::vector<Handle>>(
-        node->process,
-        [weak, node, role](const Cancel& cancel) -> std::optional<std::vector<Handle>> {
+        node->process, [weak, node, role](Cancel& cancel) -> std::optional<std::vector<Handle>> {
             auto impl = weak.lock();
             if (!impl)
                 return std::nullopt;
@@ -422,7 +452,7 @@ std::optional<std::vector<AtspiBridge::Handle>> AtspiBridge::find(const Handle& 
                 bool descend = false;
                 if (!cancel && visited < searchObjects) {
                     ++visited;
-                    auto own = roleOf(object);
+                    auto own = roleOf(object, cancel);
                     if (own == role) {
                         g_object_ref(object);
                         found.push_back(impl->wrap(object, node->process));
@@ -445,8 +475,8 @@ std::optional<std::vector<AtspiBridge::Handle>> AtspiBridge::find(const Handle& 
 std::optional<AtspiBridge::Info> AtspiBridge::info(const Handle& node) {
     if (!node)
         return std::nullopt;
-    return call<Info>(node->process, [node](const Cancel&) -> std::optional<Info> {
-        return infoOf(node->object);
+    return call<Info>(node->process, [node](Cancel& cancel) -> std::optional<Info> {
+        return infoOf(node->object, cancel);
     });
 }
 
@@ -455,13 +485,13 @@ std::optional<std::vector<AtspiBridge::Child>> AtspiBridge::childrenWithInfo(con
         return std::nullopt;
     std::weak_ptr<Impl> weak = impl_;
     return call<std::vector<Child>>(
-        node->process, [weak, node](const Cancel& cancel) -> std::optional<std::vector<Child>> {
+        node->process, [weak, node](Cancel& cancel) -> std::optional<std::vector<Child>> {
             auto impl = weak.lock();
             if (!impl)
                 return std::nullopt;
             std::vector<Child> children;
             for (auto* child : childrenOf(node->object, cancel)) {
-                auto info = cancel ? std::nullopt : infoOf(child);
+                auto info = infoOf(child, cancel);
                 children.push_back({impl->wrap(child, node->process), std::move(info)});
             }
             if (cancel)
@@ -474,9 +504,11 @@ std::optional<std::string> AtspiBridge::identifier(const Handle& node) {
     if (!node)
         return std::nullopt;
     auto found = call<std::optional<std::string>>(
-        node->process, [node](const Cancel&) -> std::optional<std::optional<std::string>> {
+        node->process, [node](Cancel& cancel) -> std::optional<std::optional<std::string>> {
             std::optional<std::string> identifier;
-            if (gchar* id = atspi_accessible_get_accessible_id(node->object, nullptr)) {
+            if (gchar* id = ask(cancel, [&] {
+                    return atspi_accessible_get_accessible_id(node->object, nullptr);
+                })) {
                 if (*id)
                     identifier = id;
                 g_free(id);
@@ -489,10 +521,10 @@ std::optional<std::string> AtspiBridge::identifier(const Handle& node) {
 bool AtspiBridge::press(const Handle& node) {
     if (!node)
         return false;
-    auto done = call<bool>(node->process, [node](const Cancel&) -> std::optional<bool> {
-        if (roleOf(node->object) == Role::pageTab)
-            return pressByAction(node->object) || selectInParent(node->object);
-        return pressByAction(node->object);
+    auto done = call<bool>(node->process, [node](Cancel& cancel) -> std::optional<bool> {
+        if (roleOf(node->object, cancel) == Role::pageTab)
+            return pressByAction(node->object, cancel) || selectInParent(node->object, cancel);
+        return pressByAction(node->object, cancel);
     });
     return done.value_or(false);
 }

@@ -14,9 +14,10 @@ namespace platform::linux_desktop {
 
 // The accessibility bus (AT-SPI) of other applications, on a thread of its own that iterates
 // its own GMainContext, so that libatspi's cache follows the applications' events. The main
-// thread waits at most callBound for each call; an application that lets a call run out is
-// not asked again for hungPause. Never switches libatspi's cache off: a signal during a call
-// then nests calls inside libdbus's dispatch, which can hang past every timeout.
+// thread waits at most callBound for each call, and libatspi at most its method timeout for
+// each request of a call; an application that lets either run out is not asked again for
+// hungPause. Never switches libatspi's cache off: a signal during a call then nests calls
+// inside libdbus's dispatch, which can hang past every timeout.
 class AtspiBridge {
 public:
     static constexpr auto callBound = std::chrono::milliseconds(500);
@@ -96,6 +97,10 @@ public:
 
     // Whether the process's calls are paused after a call ran out.
     bool isHung(std::int32_t processIdentifier);
+    // How many calls went to the process's objects (paused ones do not).
+    std::uint64_t callsTo(std::int32_t processIdentifier) const;
+    // The main thread's bound of a call; tests make it longer than libatspi's.
+    void setCallBound(std::chrono::milliseconds bound) { callBound_ = bound; }
 
     struct Impl;
 
@@ -104,7 +109,9 @@ private:
     std::optional<T> call(std::int32_t processIdentifier, Job job);
 
     std::shared_ptr<Impl> impl_;
+    std::chrono::milliseconds callBound_ = callBound;
     std::map<std::int32_t, SteadyTime> hungUntil_;
+    std::map<std::int32_t, std::uint64_t> callsTo_;
 };
 
 } // namespace platform::linux_desktop

@@ -34,6 +34,8 @@ public:
     bool isProcessTrusted() override;
     // An accessible ID is whatever the toolkit was asked to set, most often nothing.
     bool menuItemsNameTheirActions() const override { return false; }
+    // The bridge to the accessibility bus, for tests that look at its calls.
+    AtspiBridge& atspi() { return atspi_; }
 
     class Element;
 

@@ -120,15 +120,21 @@ protected:
         };
         return {value("X") + value("WIDTH") / 2, value("Y") + value("HEIGHT") / 2};
     }
-    // The window as the X server shows it, kept among the test's artefacts under the name.
+    // The window as the X server shows it, kept among the test's artefacts under the name. The
+    // shot is read from the test's own folder: the program runs on both kinds of server at once.
     QImage screenshot(const std::string& name) {
-        std::filesystem::create_directories(REVELA_TEST_ARTEFACTS);
-        auto path = std::filesystem::path(REVELA_TEST_ARTEFACTS) / name;
+        auto path = dir.path() / name;
         EXPECT_EQ(runX11Command("import -window " + std::to_string(window->winId()) + " '" +
                                 path.string() + "'"),
                   0);
         QImage image(QString::fromStdString(path.string()));
         EXPECT_EQ(image.size(), window->size());
+        auto kept = std::filesystem::path(REVELA_TEST_ARTEFACTS) /
+                    (userDesktop() ? "settings-desktop" : "settings-bare");
+        std::error_code ignored;
+        std::filesystem::create_directories(kept, ignored);
+        std::filesystem::copy_file(path, kept / name,
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
         return image;
     }
     // A rectangle of a widget in the window's coordinates.

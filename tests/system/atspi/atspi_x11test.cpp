@@ -1,6 +1,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 
+#include "platform/linux/linux_accessibility.h"
 #include "support/helper_process.h"
 #include "support/reporting_daemon.h"
 #include "support/temp_dir.h"
@@ -133,20 +134,38 @@ TEST_F(AtspiWindowsTest, PressingATabSelectsItAndARowActivatesItsItem) {
     EXPECT_TRUE(helper_->waitFor("pressed Notes"));
 }
 
+// Whichever runs out first, the main thread's bound of a call or libatspi's of a request.
 TEST_F(AtspiWindowsTest, AStoppedApplicationDoesNotHoldTheListing) {
-    open({"Frozen"});
-    ASSERT_EQ(listedWithTabs(1).size(), 1u);
-    helper_->stop();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        auto start = std::chrono::steady_clock::now();
-        auto windows = listWindows();
-        auto elapsed = std::chrono::steady_clock::now() - start;
-        // One call may wait for its bound; after it the application is not asked again.
-        EXPECT_LT(elapsed, 1500ms) << "attempt " << attempt;
-        ASSERT_EQ(windows.size(), 1u);
-        EXPECT_EQ(windows[0].title, "Frozen");
+    auto& bridge =
+        dynamic_cast<platform::linux_desktop::LinuxAccessibility&>(platform::accessibility())
+            .atspi();
+    using Bridge = platform::linux_desktop::AtspiBridge;
+    constexpr auto request = std::chrono::milliseconds(Bridge::methodTimeoutMilliseconds);
+    struct Restore {
+        Bridge& bridge;
+        ~Restore() { bridge.setCallBound(Bridge::callBound); }
+    } restore{bridge};
+    for (auto bound : {Bridge::callBound, 40 * request}) {
+        SCOPED_TRACE("call bound " + std::to_string(bound.count()) + " ms");
+        bridge.setCallBound(bound);
+        open({"Frozen"});
+        ASSERT_EQ(listedWithTabs(1).size(), 1u);
+        helper_->stop();
+        auto calls = bridge.callsTo(pid_);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto start = std::chrono::steady_clock::now();
+            auto windows = listWindows();
+            auto elapsed = std::chrono::steady_clock::now() - start;
+            // One call may wait for a bound; after it the application is not asked again.
+            EXPECT_EQ(bridge.callsTo(pid_), calls + 1) << "attempt " << attempt;
+            // Each bound is a small multiple of a request's 250 ms, far below the 25 s that
+            // D-Bus would wait by default.
+            EXPECT_LT(elapsed, 10 * request) << "attempt " << attempt;
+            ASSERT_EQ(windows.size(), 1u);
+            EXPECT_EQ(windows[0].title, "Frozen");
+        }
+        helper_->resume();
     }
-    helper_->resume();
 }
 
 } // namespace
